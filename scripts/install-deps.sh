@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package Vantrel needs to build, test and benchmark.
+# Safe to run again: apt-get skips what is already installed.
+set -euo pipefail
+
+packages=(
+  # toolchain and core libraries
+  build-essential cmake pkg-config git
+  libicu-dev nlohmann-json3-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev python3
+  # the Qt module: widgets, audio, offscreen rendering, svg icon
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6-dev qt6-qpa-plugins
+  libgl-dev
+  # a monospaced font for the CRT look
+  fonts-dejavu-core
+  # real audio and display for the end-to-end tests
+  pulseaudio pulseaudio-utils xvfb xdotool dbus-x11 x11-utils
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

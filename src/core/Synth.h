@@ -1,0 +1,51 @@
+#pragma once
+// The synthesiser: phoneme clauses and a voice to a finished sample buffer.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "G2P.h"
+#include "Phonemes.h"
+#include "SynthParams.h"
+
+namespace Synth {
+
+constexpr int sampleRate = 44100;
+
+// Longest rendering, in samples (30 minutes). Anything longer is refused by
+// the callers that check plannedLength() and cut short by render() itself.
+constexpr std::size_t maxSamples = std::size_t(30) * 60 * sampleRate;
+
+struct Segment {
+    double dur = 0;
+    Formants f{};
+    std::optional<Formants> fEnd;
+    double av = 0, ah = 0, af = 0;
+    double nf = 0, nb = 0;
+    bool buzzMod = false;
+    double f0m = 1.0;
+    bool fast = false;
+};
+
+struct Harmony {
+    std::vector<double> ratios;
+    std::vector<double> amps;
+};
+
+const Harmony& harmony(const std::string& name);  // unknown names give "off"
+
+// Bounds every parameter to values that render a finite, bounded buffer.
+// Values inside the window's slider ranges and every stock voice pass unchanged.
+SynthParams guarded(const SynthParams& p);
+
+std::vector<Segment> buildSegments(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
+void renderLayer(std::vector<double>& buffer, const std::vector<Segment>& segments,
+                 const SynthParams& p, std::size_t n, double ratio, double amp, int layer);
+
+// Number of samples render() would produce before the length cap.
+std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
+
+std::vector<float> render(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
+
+}  // namespace Synth

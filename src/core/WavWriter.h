@@ -1,0 +1,22 @@
+#pragma once
+// 16-bit mono 44.1 kHz PCM WAV files with the canonical 44-byte header.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace WavWriter {
+
+struct Result {
+    bool ok = true;
+    std::string error;  // printable description when !ok
+};
+
+// Largest sample count whose sizes fit the format's 32-bit fields.
+constexpr std::uint64_t maxSamples = (0xFFFFFFFFull - 36) / 2;
+
+std::int16_t toPcm16(float x);
+// The whole file as bytes; empty when the samples do not fit the format.
+std::vector<std::uint8_t> encode(const std::vector<float>& samples);
+Result write(const std::vector<float>& samples, const std::string& path);
+
+}  // namespace WavWriter

@@ -1,0 +1,83 @@
+#pragma once
+// The application state the window observes: text, voice, readout, last
+// buffer, saved voices and the update announcement. Every change of text,
+// voice or saved voices reaches the preferences store at once.
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Presets.h"
+#include "SynthParams.h"
+
+class AudioPlayer;
+class QSettings;
+
+class VoiceModel : public QObject {
+    Q_OBJECT
+
+public:
+    // updateUrl: where the update manifest is fetched from (tests point it at
+    // a local server); defaults to updateURL().
+    VoiceModel(bool checkForUpdates, bool persists, QObject* parent = nullptr,
+               const QUrl& updateUrl = VoiceModel::updateURL());
+    ~VoiceModel() override;
+
+    static const QString defaultText;
+    static const std::vector<Preset>& presets();
+    static QString siteHost();
+    static QUrl updateURL();
+    static QUrl pageURL();
+    static std::optional<QString> savableName(const QString& raw);
+    static bool isVersion(const QString& a, const QString& newerThan);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    const SynthParams& params() const { return m_params; }
+    void setParams(const SynthParams& params);
+    QString phonemeReadout() const { return m_phonemeReadout; }
+    const std::vector<float>& lastBuffer() const { return m_lastBuffer; }
+    void setLastBuffer(std::vector<float> samples);
+    const PresetMap& customPresets() const { return m_customPresets; }
+    void setCustomPresets(PresetMap presets);
+    std::optional<QUrl> updateAvailable() const { return m_updateAvailable; }
+    AudioPlayer* player() const { return m_player; }
+    bool persists() const { return m_persists; }
+
+    void speak();
+    void exportWav();
+    void updatePhonemes();
+
+    std::optional<SynthParams> paramsForPreset(const QString& name) const;
+    std::optional<QString> saveCustomPreset(const QString& typed);
+    void deleteCustomPreset(const QString& name);
+
+    // Asks the user for a WAV file; returns the chosen path or an empty string.
+    // Replaceable so tests can answer without a dialog.
+    std::function<QString()> chooseSavePath;
+
+signals:
+    void textChanged();
+    void paramsChanged();
+    void phonemeReadoutChanged();
+    void lastBufferChanged();
+    void customPresetsChanged();
+    void updateAvailableChanged();
+
+private:
+    void persist();
+    void persistCustom();
+    void checkUpdate(const QUrl& url);
+    void setUpdateAvailable(const QUrl& url);
+
+    QString m_text;
+    SynthParams m_params;
+    QString m_phonemeReadout;
+    std::vector<float> m_lastBuffer;
+    PresetMap m_customPresets;
+    std::optional<QUrl> m_updateAvailable;
+    AudioPlayer* m_player = nullptr;
+    bool m_persists = false;
+};
