@@ -43,6 +43,12 @@ std::vector<Segment> buildSegments(const std::vector<PhonemeClause>& clauses, co
 void renderLayer(std::vector<double>& buffer, const std::vector<Segment>& segments,
                  const SynthParams& p, std::size_t n, double ratio, double amp, int layer);
 
+// All layers of the parameters' harmony summed into a fresh buffer of n
+// samples, exactly as if rendered one after another into one buffer (extra
+// layers run on other threads).
+std::vector<double> renderLayers(const std::vector<Segment>& segments, const SynthParams& p,
+                                 std::size_t n);
+
 // Number of samples render() would produce before the length cap.
 std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
 

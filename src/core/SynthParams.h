@@ -28,6 +28,8 @@ struct SynthParams {
     friend bool operator==(const SynthParams&, const SynthParams&) = default;
 };
 
+// All fourteen keys; a non-finite number is written as null, which reads back
+// as that field's default.
 void to_json(nlohmann::json& j, const SynthParams& p);
 
 // Decoding: a missing or null key takes its default, a key of the wrong type

@@ -20,13 +20,65 @@ std::string sanitize(std::string_view text);
 // replacing the contents of out. "\r\n" is one cluster.
 void graphemes(std::string_view text, std::vector<std::string_view>& out);
 std::vector<std::string_view> graphemes(std::string_view text);
+// Walks the extended grapheme clusters of valid UTF-8 text one at a time,
+// without materialising them all.
+class GraphemeCursor {
+public:
+    explicit GraphemeCursor(std::string_view text) : m_text(text) {}
+    // The next cluster; an empty view at the end of the text.
+    std::string_view next()
+    {
+        // An ASCII character followed by another ASCII character or by the
+        // end is a cluster of its own, unless it is the CR of "\r\n".
+        const std::size_t n = m_text.size();
+        if (m_aheadIndex == m_ahead.size() && m_pos < n && static_cast<unsigned char>(m_text[m_pos]) < 0x80 &&
+            (m_pos + 1 == n ||
+             (static_cast<unsigned char>(m_text[m_pos + 1]) < 0x80 && m_text[m_pos] != '\r')))
+            return m_text.substr(m_pos++, 1);
+        return nextSlow();
+    }
+
+private:
+    std::string_view nextSlow();
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;                  // start of the text not yet split
+    std::vector<std::string_view> m_ahead;  // clusters split off but not yet returned
+    std::size_t m_aheadIndex = 0;
+};
+
 // Number of extended grapheme clusters.
 std::size_t length(std::string_view text);
 
-// Classes of a character (a grapheme cluster), from its first code point.
-bool isWhiteSpace(std::string_view ch);
-bool isAlphabetic(std::string_view ch);
-bool isNumeric(std::string_view ch);  // Numeric_Type other than none
+namespace detail {
+bool hasWhiteSpaceProperty(std::string_view ch);
+bool hasAlphabeticProperty(std::string_view ch);
+bool hasNumericType(std::string_view ch);
+}  // namespace detail
+
+// Classes of a character (a grapheme cluster), from its first code point;
+// one-byte characters are answered inline.
+inline bool isWhiteSpace(std::string_view ch)
+{
+    if (ch.size() == 1)
+        return ch[0] == ' ' || (ch[0] >= '\t' && ch[0] <= '\r');
+    return detail::hasWhiteSpaceProperty(ch);
+}
+
+inline bool isAlphabetic(std::string_view ch)
+{
+    if (ch.size() == 1)
+        return (ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z');
+    return detail::hasAlphabeticProperty(ch);
+}
+
+// Numeric_Type other than none: digits of any script, number signs such as "½".
+inline bool isNumeric(std::string_view ch)
+{
+    if (ch.size() == 1)
+        return ch[0] >= '0' && ch[0] <= '9';
+    return detail::hasNumericType(ch);
+}
 // The whole-number value of a one-code-point character (none for "½" or "a").
 std::optional<std::int64_t> numericValue(std::string_view ch);
 // One code point with the Uppercase property, or unchanged by upper-casing and cased.

@@ -1,0 +1,174 @@
+#pragma once
+// Small signal-processing building blocks of the synthesiser, each a struct
+// with its state and an operator() called once per sample. All arithmetic is
+// double precision and evaluated in the order written, so that renders are
+// reproducible to the bit.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+namespace Dsp {
+
+constexpr double sampleRate = 44100;
+constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double maxFrequency = 19845;  // 0.45 of the sample rate
+
+// 32-bit xorshift (13, 17, 5); yields uniform values in [0, 1).
+struct Xorshift32 {
+    std::uint32_t x;
+
+    double operator()() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x / 4294967296.0;
+    }
+};
+
+// One-pole smoother: moves toward the target by a fraction of the distance.
+struct OnePole {
+    double y = 0;
+
+    double operator()(double target, double coef) {
+        y += (target - y) * coef;
+        return y;
+    }
+};
+
+// Phase in cycles, wrapped once per step into [0, 1).
+struct Phasor {
+    double phase = 0;
+
+    double operator()(double increment) {
+        phase += increment;
+        if (phase >= 1) phase -= 1;
+        return phase;
+    }
+};
+
+struct Coefficients {
+    double a = 0, b = 0, c = 0;
+};
+
+// Coefficients of a two-pole resonator with unity gain at DC. Retuning to an
+// unchanged centre or bandwidth reuses the cached cosine or pole radius, which
+// gives the same coefficients without the library calls.
+struct ResonatorTuner {
+    double centre = std::numeric_limits<double>::quiet_NaN();
+    double bandwidth = std::numeric_limits<double>::quiet_NaN();
+    double r = 0, cosine = 0;
+
+    Coefficients operator()(double newCentre, double newBandwidth) {
+        if (newBandwidth != bandwidth) {
+            bandwidth = newBandwidth;
+            r = std::exp(-std::numbers::pi * bandwidth / sampleRate);
+        }
+        if (newCentre != centre) {
+            centre = newCentre;
+            cosine = std::cos(twoPi * std::min(maxFrequency, centre) / sampleRate);
+        }
+        const double b = 2 * r * cosine;
+        const double c = -(r * r);
+        return {1 - b - c, b, c};
+    }
+};
+
+// Two-pole resonator; its coefficients stay 0 until first set.
+struct Resonator {
+    Coefficients k;
+    double y1 = 0, y2 = 0;
+
+    double operator()(double x) {
+        const double y = k.a * x + k.b * y1 + k.c * y2;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// Second-order Butterworth low-pass (audio-cookbook biquad, Q = 1/sqrt 2).
+struct LowPass {
+    double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    explicit LowPass(double cutoff) {
+        const double w = twoPi * cutoff / sampleRate;
+        const double cosW = std::cos(w);
+        const double a = std::sin(w) / std::sqrt(2.0);
+        const double a0 = 1 + a;
+        b0 = (1 - cosW) / 2 / a0;
+        b1 = (1 - cosW) / a0;
+        b2 = b0;
+        a1 = 2 * cosW / a0;
+        a2 = (1 - a) / a0;
+    }
+
+    double operator()(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// Slow random pitch wander: a target within +-2 % held for 0.15 s to 0.35 s,
+// followed very slowly. Draws from the layer's generator when a hold ends.
+struct Jitter {
+    OnePole value;
+    double target = 0;
+    int countdown = 0;
+
+    // Draws the next target when the hold ends; call before the sample's noise draw.
+    void step(Xorshift32& rng) {
+        if (--countdown > 0) return;
+        target = (2 * rng() - 1) * 0.02;
+        countdown = int((std::abs(2 * rng() - 1) * 0.2 + 0.15) * sampleRate);
+    }
+
+    double operator()() { return value(target, 0.00005); }
+};
+
+// One-pole DC blocker (pole 0.995).
+struct DcBlocker {
+    double x1 = 0, y1 = 0;
+
+    double operator()(double x) {
+        y1 = 0.995 * y1 + x - x1;
+        x1 = x;
+        return y1;
+    }
+};
+
+// Flanger with feedback: a 0.5 ms to 4.5 ms delay swept at 0.35 Hz.
+struct Flanger {
+    static constexpr int length = 396;
+    static constexpr double sweep = 2.199114857512855;  // 2 pi * 0.35 Hz
+
+    double amount;
+    std::array<double, length> line{};
+    int write = 0;
+    std::size_t k = 0;
+
+    explicit Flanger(double amount) : amount(amount) {}
+
+    double operator()(double dry) {
+        const double delay = (0.002 * std::sin((k / sampleRate) * sweep) + 0.0025) * sampleRate;
+        double p = write - delay;
+        while (p < 0) p += length;
+        const int q = int(p);
+        const double frac = p - q;
+        const double delayed = frac * line[(q + 1) % length] + (1 - frac) * line[q % length];
+        line[write] = delayed * 0.45 * amount + dry;
+        write = (write + 1) % length;
+        ++k;
+        return dry + amount * delayed;
+    }
+};
+
+}  // namespace Dsp

@@ -1,0 +1,467 @@
+#include "G2P.h"
+
+#include "G2PRules.h"
+#include "TextNorm.h"
+#include "Unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+namespace G2P {
+namespace {
+
+using Symbols = std::vector<std::string_view>;
+
+// A word as matched: one code per character, a blank at each end.
+struct Sequence {
+    const std::uint8_t* c;
+    int n;
+};
+
+// A word is matched as one byte per character: an ASCII character stands for
+// itself, any other character for one of two stand-ins that no pattern
+// names, a letter or a non-letter.
+constexpr std::uint8_t kOtherLetter = 0x80;
+constexpr std::uint8_t kOtherChar = 0x81;
+
+enum ClassBit : std::uint8_t {
+    Letter = 1,
+    Vow = 2,      // a e i o u y
+    VoicedC = 4,  // b d v g j l m n r w z
+    Front = 8,    // e i y
+    Sib = 16,     // s c g z x j
+    AtSet = 32,   // t s r d l z n j
+};
+
+constexpr std::array<std::uint8_t, 256> makeClasses()
+{
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] |= Letter;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] |= Letter;
+    classes[kOtherLetter] |= Letter;
+    const auto mark = [&classes](std::string_view members, std::uint8_t bit) {
+        for (char c : members)
+            classes[static_cast<std::uint8_t>(c)] |= bit;
+    };
+    mark("aeiouy", Vow);
+    mark("bdvgjlmnrwz", VoicedC);
+    mark("eiy", Front);
+    mark("scgzxj", Sib);
+    mark("tsrdlznj", AtSet);
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> CLASSES = makeClasses();
+
+bool has(std::uint8_t c, ClassBit bit) { return (CLASSES[c] & bit) != 0; }
+bool isLetter(std::uint8_t c) { return has(c, Letter); }
+bool isConsonant(std::uint8_t c) { return (CLASSES[c] & (Letter | Vow)) == Letter; }
+
+bool isPair(std::uint8_t a, std::uint8_t b, std::string_view pair) { return a == pair[0] && b == pair[1]; }
+
+// "ch" or "sh" for &, "th", "ch" or "sh" for @.
+bool isDigraph(char symbol, std::uint8_t a, std::uint8_t b)
+{
+    return isPair(a, b, "ch") || isPair(a, b, "sh") || (symbol == '@' && isPair(a, b, "th"));
+}
+
+bool inSingleSet(char symbol, std::uint8_t c) { return has(c, symbol == '&' ? Sib : AtSet); }
+
+constexpr std::array<std::string_view, 6> suffixes = {"ing", "ely", "er", "es", "ed", "e"};
+
+// Pattern symbols of exactly one character: ^ . + and literal characters.
+inline bool fitsSingle(char symbol, std::uint8_t c)
+{
+    if (symbol == '^')
+        return isConsonant(c);
+    if (symbol == '.')
+        return has(c, VoicedC);
+    if (symbol == '+')
+        return has(c, Front);
+    return c == static_cast<std::uint8_t>(symbol);
+}
+
+// Tests the left context pattern[0..e], read leftwards from seq.c[b-1].
+bool matchLeft(Sequence seq, int b, std::string_view pattern, int e)
+{
+    for (;;) {
+        while (e >= 0 && pattern[e] == ' ') {
+            if (b > 0 && isLetter(seq.c[b - 1]))
+                return false;
+            --e;
+        }
+        if (e < 0)
+            return true;
+        const char c = pattern[e];
+        switch (c) {
+        case '#':
+            if (b == 0)
+                return false;
+            for (;;) {
+                if (!has(seq.c[b - 1], Vow))
+                    return false;
+                if (matchLeft(seq, b - 1, pattern, e - 1))
+                    return true;
+                if (--b == 0)
+                    return false;
+            }
+        case ':':
+            if (matchLeft(seq, b, pattern, e - 1))
+                return true;
+            for (; b > 0; --b) {
+                if (!isConsonant(seq.c[b - 1]))
+                    return false;
+                if (matchLeft(seq, b - 1, pattern, e - 1))
+                    return true;
+            }
+            return false;
+        case '&':
+        case '@':
+            if (b == 0)
+                return false;
+            if (b >= 2 && isDigraph(c, seq.c[b - 2], seq.c[b - 1]) && matchLeft(seq, b - 2, pattern, e - 1))
+                return true;
+            return inSingleSet(c, seq.c[b - 1]) && matchLeft(seq, b - 1, pattern, e - 1);
+        default:  // ^ . + and literal characters (% included)
+            if (b > 0 && fitsSingle(c, seq.c[b - 1])) {
+                --b;
+                --e;
+                continue;
+            }
+            return false;
+        }
+    }
+}
+
+// Tests the right context pattern[j..], read rightwards from seq.c[pos].
+bool matchRight(Sequence seq, int pos, std::string_view pattern, std::size_t j)
+{
+    const int n = seq.n;
+    for (;;) {
+        if (j == pattern.size())
+            return true;
+        const char c = pattern[j++];
+        switch (c) {
+        case ' ':
+            if (pos < n && isLetter(seq.c[pos]))
+                return false;
+            continue;
+        case '#':
+            if (pos >= n)
+                return false;
+            for (;;) {
+                if (!has(seq.c[pos], Vow))
+                    return false;
+                if (matchRight(seq, pos + 1, pattern, j))
+                    return true;
+                if (++pos == n)
+                    return false;
+            }
+        case ':':
+            if (matchRight(seq, pos, pattern, j))
+                return true;
+            while (pos < n) {
+                if (!isConsonant(seq.c[pos]))
+                    return false;
+                if (matchRight(seq, ++pos, pattern, j))
+                    return true;
+            }
+            return false;
+        case '&':
+        case '@':
+            if (pos + 1 < n && isDigraph(c, seq.c[pos], seq.c[pos + 1]) && matchRight(seq, pos + 2, pattern, j))
+                return true;
+            if (pos >= n)
+                return false;
+            return inSingleSet(c, seq.c[pos]) && matchRight(seq, pos + 1, pattern, j);
+        case '%':
+            for (std::string_view ending : suffixes) {
+                const int len = static_cast<int>(ending.size());
+                if (pos + len <= n && std::equal(ending.begin(), ending.end(), seq.c + pos) &&
+                    matchRight(seq, pos + len, pattern, j))
+                    return true;
+            }
+            return false;
+        default:  // ^ . + and literal characters
+            if (pos < n && fitsSingle(c, seq.c[pos])) {
+                ++pos;
+                continue;
+            }
+            return false;
+        }
+    }
+}
+
+Symbols splitSymbols(std::string_view text)
+{
+    Symbols symbols;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            symbols.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return symbols;
+}
+
+// A rule prepared for the scan: its match string packed into one word, so
+// that a rule whose letters do not fit is rejected by one comparison.
+struct IndexedRule {
+    std::uint64_t mask = 0;   // all ones over the bytes of the match string
+    std::uint64_t value = 0;  // the match string's bytes, zero beyond
+    std::string_view match;
+    std::string_view left;
+    std::string_view right;
+    // Both contexts must hold, so the one that is cheaper to test goes first.
+    bool rightFirst = false;
+    Symbols symbols;
+};
+
+constexpr std::size_t kMaxMatch = 8;
+
+// The 8 bytes from p on, in the machine's byte order (words carry zero padding).
+std::uint64_t load8(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Rough cost of testing a context: the repeating symbols backtrack.
+int testCost(std::string_view pattern)
+{
+    int cost = 0;
+    for (char c : pattern)
+        cost += (c == '#' || c == ':' || c == '%') ? 8 : 1;
+    return cost;
+}
+
+IndexedRule prepare(const Rule& rule)
+{
+    IndexedRule entry;
+    entry.match = rule.m;
+    std::uint8_t mask[kMaxMatch] = {};
+    std::uint8_t value[kMaxMatch] = {};
+    for (std::size_t b = 0; b < rule.m.size(); ++b) {
+        mask[b] = 0xff;
+        value[b] = static_cast<std::uint8_t>(rule.m[b]);
+    }
+    entry.mask = load8(mask);
+    entry.value = load8(value);
+    entry.left = rule.l;
+    entry.right = rule.r;
+    entry.rightFirst = testCost(rule.r) < testCost(rule.l);
+    entry.symbols = splitSymbols(rule.p);
+    return entry;
+}
+
+// Rules by the first character of their match string, in table order.
+const std::array<std::vector<IndexedRule>, 256>& ruleIndex()
+{
+    static const auto index = [] {
+        std::array<std::vector<IndexedRule>, 256> byFirst;
+        for (const Rule& rule : rules())
+            byFirst[static_cast<std::uint8_t>(rule.m[0])].push_back(prepare(rule));
+        return byFirst;
+    }();
+    return index;
+}
+
+const std::unordered_map<std::string_view, Symbols>& exceptions()
+{
+    static const auto lexicon = [] {
+        constexpr std::pair<std::string_view, std::string_view> entries[] = {
+            {"a", "AX"},
+            {"of", "AX V"},
+            {"was", "W AH Z"},
+            {"says", "S EH Z"},
+            {"have", "HH AE V"},
+            {"live", "L IH V"},
+            {"gone", "G AO N"},
+            {"done", "D AH N"},
+            {"none", "N AH N"},
+            {"very", "V EH R IY"},
+            {"busy", "B IH Z IY"},
+            {"voice", "V OY S"},
+            {"iron", "AY ER N"},
+            {"your", "Y AO R"},
+            {"yours", "Y AO R Z"},
+            {"human", "HH Y UW M AX N"},
+            {"brown", "B R AW N"},
+            {"down", "D AW N"},
+            {"town", "T AW N"},
+            {"hello", "HH EH L OW"},
+            {"laser", "L EY Z ER"},
+            {"oscilloscope", "AX S IH L AX S K OW P"},
+        };
+        std::unordered_map<std::string_view, Symbols> map;
+        for (const auto& [word, phonemes] : entries)
+            map.emplace(word, splitSymbols(phonemes));
+        return map;
+    }();
+    return lexicon;
+}
+
+// Names of the letters a to z.
+const std::array<Symbols, 26>& letterNames()
+{
+    static const auto names = [] {
+        constexpr std::array<std::string_view, 26> spoken = {
+            "EY",   "B IY", "S IY", "D IY", "IY",   "EH F", "JH IY", "EY CH", "AY",
+            "JH EY", "K EY", "EH L", "EH M", "EH N", "OW",  "P IY", "K Y UW", "AA R",
+            "EH S", "T IY", "Y UW", "V IY", "D AH B AX L Y UW", "EH K S", "W AY", "Z IY"};
+        std::array<Symbols, 26> table;
+        for (std::size_t i = 0; i < spoken.size(); ++i)
+            table[i] = splitSymbols(spoken[i]);
+        return table;
+    }();
+    return names;
+}
+
+// Buffers reused across the words of one conversion.
+struct Scratch {
+    std::vector<std::uint8_t> codes;  // the padded word, then kMaxMatch zero bytes
+    std::vector<std::string_view> chars;
+    std::string clean;
+
+    Sequence sequence() const { return {codes.data(), static_cast<int>(codes.size() - kMaxMatch)}; }
+};
+
+// One code per character of the word, between two blanks.
+Sequence buildSequence(std::string_view word, Scratch& s)
+{
+    s.codes.clear();
+    s.codes.push_back(' ');
+    if (Unicode::isAscii(word)) {
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (word[i] == '\r' && i + 1 < word.size() && word[i + 1] == '\n') {
+                s.codes.push_back(kOtherChar);  // "\r\n" is one character
+                ++i;
+            } else {
+                s.codes.push_back(static_cast<std::uint8_t>(word[i]));
+            }
+        }
+    } else {
+        s.clean = Unicode::sanitize(word);
+        Unicode::graphemes(s.clean, s.chars);
+        for (std::string_view ch : s.chars) {
+            if (ch.size() == 1)
+                s.codes.push_back(static_cast<std::uint8_t>(ch[0]));
+            else
+                s.codes.push_back(Unicode::isAlphabetic(ch) ? kOtherLetter : kOtherChar);
+        }
+    }
+    s.codes.push_back(' ');
+    s.codes.insert(s.codes.end(), kMaxMatch, 0);
+    return s.sequence();
+}
+
+void append(const Symbols& symbols, std::vector<std::string>& out)
+{
+    for (std::string_view symbol : symbols)
+        out.emplace_back(symbol);
+}
+
+void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s)
+{
+    const auto& lexicon = exceptions();
+    if (const auto hit = lexicon.find(word); hit != lexicon.end()) {
+        append(hit->second, out);
+        return;
+    }
+    const Sequence seq = buildSequence(word, s);
+    const auto& index = ruleIndex();
+    int i = 1;
+    while (i < seq.n - 1) {
+        int advance = 1;  // a character that no rule consumes yields nothing
+        const std::uint64_t ahead = load8(seq.c + i);
+        for (const IndexedRule& rule : index[seq.c[i]]) {
+            const int length = static_cast<int>(rule.match.size());
+            if ((ahead & rule.mask) != rule.value || i + length > seq.n)
+                continue;
+            const auto leftHolds = [&] {
+                return rule.left.empty() || matchLeft(seq, i, rule.left, static_cast<int>(rule.left.size()) - 1);
+            };
+            const auto rightHolds = [&] { return rule.right.empty() || matchRight(seq, i + length, rule.right, 0); };
+            if (rule.rightFirst ? !(rightHolds() && leftHolds()) : !(leftHolds() && rightHolds()))
+                continue;
+            append(rule.symbols, out);
+            advance = length;
+            break;
+        }
+        i += advance;
+    }
+}
+
+void appendSpelling(std::string_view word, std::vector<std::string>& out, Scratch& s)
+{
+    const Sequence seq = buildSequence(word, s);
+    const std::size_t start = out.size();
+    for (int i = 1; i < seq.n - 1; ++i) {
+        const std::uint8_t c = seq.c[i];
+        if (c < 'a' || c > 'z')
+            continue;
+        append(letterNames()[c - 'a'], out);
+        out.emplace_back("_");
+    }
+    if (out.size() > start)
+        out.pop_back();
+}
+
+}  // namespace
+
+std::vector<std::string> wordToPhonemes(std::string_view word)
+{
+    std::vector<std::string> out;
+    Scratch scratch;
+    appendWord(word, out, scratch);
+    return out;
+}
+
+std::vector<std::string> spellWord(std::string_view word)
+{
+    std::vector<std::string> out;
+    Scratch scratch;
+    appendSpelling(word, out, scratch);
+    return out;
+}
+
+std::vector<PhonemeClause> convert(std::string_view text)
+{
+    const std::vector<TextNorm::Clause> clauses = TextNorm::parse(text);
+    std::vector<PhonemeClause> result;
+    result.reserve(clauses.size());
+    Scratch scratch;
+    for (const TextNorm::Clause& clause : clauses) {
+        PhonemeClause& out = result.emplace_back();
+        out.end = clause.end;
+        std::size_t estimate = 0;  // about one symbol per letter, one gap per word
+        for (const TextNorm::Word& word : clause.words)
+            estimate += word.w.size() + 1;
+        out.phonemes.reserve(estimate);
+        for (const TextNorm::Word& word : clause.words) {
+            // A gap goes in only if the word turns out to yield symbols.
+            const std::size_t mark = out.phonemes.size();
+            if (mark > 0)
+                out.phonemes.emplace_back("_");
+            const std::size_t before = out.phonemes.size();
+            if (word.spell)
+                appendSpelling(word.w, out.phonemes, scratch);
+            else
+                appendWord(word.w, out.phonemes, scratch);
+            if (out.phonemes.size() == before)
+                out.phonemes.resize(mark);
+        }
+    }
+    return result;
+}
+
+}  // namespace G2P

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "Presets.h"
+#include "Synth.h"
+
+namespace {
+
+using Synth::Segment;
+
+PhonemeClause clause(const std::string& symbols, char end = '.') {
+    PhonemeClause c;
+    std::istringstream in(symbols);
+    for (std::string s; in >> s;) c.phonemes.push_back(s);
+    c.end = end;
+    return c;
+}
+
+std::vector<Segment> segmentsOf(const std::string& symbols, char end = '.', SynthParams p = {}) {
+    return Synth::buildSegments({clause(symbols, end)}, p);
+}
+
+constexpr Formants neutral{500, 1400, 2400};
+
+// ---- segment builder ----
+
+TEST(BuildSegments, EmptyInputAndEmptyClauses) {
+    EXPECT_TRUE(Synth::buildSegments({}, {}).empty());
+    for (const auto& [end, pause] : {std::pair{',', 0.22}, {'.', 0.42}, {'?', 0.42}, {';', 0.42}}) {
+        const auto segs = segmentsOf("", end);
+        ASSERT_EQ(segs.size(), 1u);
+        EXPECT_EQ(segs[0].dur, pause);
+        EXPECT_EQ(segs[0].f, neutral);
+        EXPECT_EQ(segs[0].av + segs[0].ah + segs[0].af, 0);
+    }
+}
+
+TEST(BuildSegments, FormantsForSoundsWithoutTheirOwn) {
+    struct Case {
+        std::string symbols;
+        std::size_t index;
+        Formants f;
+    };
+    const Formants ay{730, 1090, 2440};
+    const std::vector<Case> cases{
+        {"_ AA", 0, neutral},                    // word gap at the very start
+        {"S AA", 0, neutral},                    // voiceless fricative first
+        {"AY S", 1, ay},                         // S borrows the diphthong's start
+        {"HH AY", 0, ay},                        // aspiration looks ahead
+        {"HH _ AY", 0, ay},                      // across a word gap
+        {"HH", 0, neutral},                      // clause ends in HH
+        {"HH S", 0, neutral},                    // S has no formants
+        {"HH HH AY", 0, ay},                     // HH is skipped by the look-ahead
+        {"HH XX AY", 0, neutral},                // unknown symbol stops the search
+        {"AA XX _", 1, {730, 1090, 2440}},       // unknown symbol keeps carried formants
+        {"B _", 2, {300, 900, 2200}},            // unaspirated stop carries its locus
+        {"P IY _", 4, {270, 2290, 3010}},        // carried after the vowel
+    };
+    for (const auto& c : cases) {
+        const auto segs = segmentsOf(c.symbols);
+        ASSERT_GT(segs.size(), c.index) << c.symbols;
+        EXPECT_EQ(segs[c.index].f, c.f) << c.symbols;
+    }
+}
+
+TEST(BuildSegments, StopsAtSpeedTwo) {
+    SynthParams p;
+    p.speed = 2;
+    const auto segs = segmentsOf("P AA", '.', p);
+    ASSERT_EQ(segs.size(), 5u);
+    EXPECT_EQ(segs[0].dur, 0.055 / 2);
+    EXPECT_EQ(segs[1].dur, 0.014);
+    EXPECT_EQ(segs[1].af, 0.9);
+    EXPECT_EQ(segs[1].nf, 800);
+    EXPECT_EQ(segs[2].dur, 0.04 / 2);
+    EXPECT_EQ(segs[2].ah, 0.5);
+    EXPECT_EQ(segs[2].f, (Formants{730, 1090, 2440}));
+    EXPECT_EQ(segs[3].dur, 150.0 / 1000 / 2);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(segs[k].fast);
+    EXPECT_FALSE(segs[3].fast);
+    EXPECT_EQ(segs[4].dur, 0.42);  // the pause is not scaled
+
+    const auto b = segmentsOf("B");
+    ASSERT_EQ(b.size(), 3u);  // closure, burst, pause
+    EXPECT_EQ(b[0].dur, 0.045);
+    EXPECT_EQ(b[0].av, 0.15);
+    EXPECT_EQ(b[2].f, (Formants{300, 900, 2200}));
+}
+
+TEST(BuildSegments, AffricatesExpandIntoTheirParts) {
+    const auto ch = segmentsOf("CH");
+    const auto parts = segmentsOf("T SH");
+    ASSERT_EQ(ch.size(), parts.size());
+    for (std::size_t k = 0; k < ch.size(); ++k) {
+        EXPECT_EQ(ch[k].dur, parts[k].dur);
+        EXPECT_EQ(ch[k].af, parts[k].af);
+        EXPECT_EQ(ch[k].f0m, parts[k].f0m);
+    }
+}
+
+TEST(BuildSegments, SibilanceScalesOnlySibilants) {
+    SynthParams p;
+    EXPECT_EQ(segmentsOf("S", '.', p)[0].af, 0.45);
+    p.sibilance = 1.0;
+    EXPECT_EQ(segmentsOf("S", '.', p)[0].af, 0.45 * std::pow(10.0, 0.5));
+    EXPECT_EQ(segmentsOf("F", '.', p)[0].af, 0.45);
+}
+
+TEST(BuildSegments, ContourOfASingleVowel) {
+    for (const auto& [end, f0m] : {std::pair{'.', 1.12 * 0.78}, {'?', 1.12 * 1.38}, {'!', 1.12 * 1.1 * 0.78},
+                                   {',', 1.12 * 0.78}}) {
+        const auto segs = segmentsOf("AA", end);
+        EXPECT_DOUBLE_EQ(segs[0].f0m, f0m) << end;
+        EXPECT_EQ(segs[1].f0m, 1.0);
+    }
+}
+
+TEST(BuildSegments, ContourDeclinesAndMovesTheLastTwoVoicedSegments) {
+    // AA T AA S: AA, closure, burst, aspiration, AA, S; S is voiceless.
+    const auto segs = segmentsOf("AA T AA S", '?');
+    ASSERT_EQ(segs.size(), 7u);
+    const double n = 6;
+    const std::vector<double> expected{
+        (1.12 - 0.22 * 0 / n) * 1.19, 1.12 - 0.22 * 1 / n, 1.12 - 0.22 * 2 / n,
+        1.12 - 0.22 * 3 / n,          (1.12 - 0.22 * 4 / n) * 1.38, 1.12 - 0.22 * 5 / n};
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_DOUBLE_EQ(segs[k].f0m, expected[k]) << k;
+    // Unknown symbols neither emit nor count.
+    const auto withUnknown = segmentsOf("AA XX T AA S", '?');
+    ASSERT_EQ(withUnknown.size(), segs.size());
+    for (std::size_t k = 0; k < segs.size(); ++k) EXPECT_EQ(withUnknown[k].f0m, segs[k].f0m);
+}
+
+// ---- layer renderer ----
+
+std::vector<double> layer(const SynthParams& p, int index = 0, double ratio = 1.0,
+                          const std::string& symbols = "AA") {
+    const auto segs = Synth::buildSegments({clause(symbols)}, p);
+    std::vector<double> buffer(Synth::plannedLength({clause(symbols)}, p), 0.0);
+    Synth::renderLayer(buffer, segs, p, buffer.size(), ratio, 1.0, index);
+    return buffer;
+}
+
+TEST(RenderLayer, LeadInStaysSilent) {
+    const auto buffer = layer({});
+    for (std::size_t i = 0; i < 2208; ++i) ASSERT_EQ(buffer[i], 0.0) << i;
+    EXPECT_NE(buffer[2208], 0.0);
+}
+
+TEST(RenderLayer, AddsDeterministicallyAndLayersDiffer) {
+    const SynthParams p;
+    const auto segs = segmentsOf("AA");
+    const auto once = layer(p);
+    std::vector<double> twice(once.size(), 0.0);
+    for (int k = 0; k < 2; ++k) Synth::renderLayer(twice, segs, p, twice.size(), 1.0, 1.0, 0);
+    for (std::size_t i = 0; i < once.size(); ++i) ASSERT_EQ(twice[i], 2 * once[i]) << i;
+    EXPECT_NE(layer(p, 1), once);
+}
+
+TEST(RenderLayer, RingModulatorAtFullDepthMultipliesBySine) {
+    SynthParams p;
+    const auto dry = layer(p);
+    p.ringMod = 1;
+    const auto ringed = layer(p);
+    for (std::size_t i = 0; i < dry.size(); ++i)
+        ASSERT_EQ(ringed[i], dry[i] * std::sin(2 * M_PI * 40 * double(i) / 44100)) << i;
+}
+
+// ---- render driver ----
+
+TEST(Render, EmptyInputGivesSilence) {
+    const auto out = Synth::render({}, {});
+    EXPECT_EQ(out, std::vector<float>(8820, 0.0f));
+    EXPECT_EQ(Synth::plannedLength({}, {}), 8820u);
+}
+
+TEST(Render, LengthPeakAndFades) {
+    const std::vector<PhonemeClause> text{clause("HH EH L OW", ','), clause("W ER L D")};
+    const auto segs = Synth::buildSegments(text, {});
+    double total = 0;
+    for (const auto& s : segs) total += s.dur;
+    const auto out = Synth::render(text, {});
+    EXPECT_EQ(out.size(), std::size_t(std::ceil((0.05 + total + 0.15) * 44100)));
+    EXPECT_EQ(out.size(), Synth::plannedLength(text, {}));
+
+    float peak = 0;
+    for (const float x : out) peak = std::max(peak, std::abs(x));
+    EXPECT_NEAR(peak, 0.95f, 1e-6);
+    EXPECT_EQ(out.front(), 0.0f);
+    EXPECT_EQ(out.back(), 0.0f);
+}
+
+TEST(Render, HarmonyTable) {
+    EXPECT_EQ(Synth::harmony("minor").ratios, (std::vector<double>{1.0, 1.1892, 1.4983}));
+    EXPECT_EQ(Synth::harmony("octaves").amps, (std::vector<double>{0.7, 1.0, 0.45}));
+    const std::vector<PhonemeClause> text{clause("AY")};
+    const auto off = Synth::render(text, {});
+    for (const std::string name : {"Off", "", "chorus"}) {
+        EXPECT_EQ(Synth::harmony(name).ratios, std::vector<double>{1.0}) << name;
+        SynthParams p;
+        p.harmony = name;
+        EXPECT_EQ(Synth::render(text, p), off) << name;
+    }
+}
+
+TEST(Render, ParallelLayersEqualSequentialRendering) {
+    const std::vector<PhonemeClause> text{clause("HH Y UW M AX N")};
+    for (const char* name : {"HARMONIZER", "CHOIR"}) {
+        const SynthParams& p = *Presets::findStock(name);
+        const auto segs = Synth::buildSegments(text, p);
+        const std::size_t n = Synth::plannedLength(text, p);
+        const auto& chord = Synth::harmony(p.harmony);
+        std::vector<double> sequential(n, 0.0);
+        for (std::size_t k = 0; k < chord.ratios.size(); ++k)
+            Synth::renderLayer(sequential, segs, p, n, chord.ratios[k], chord.amps[k], int(k));
+        EXPECT_EQ(Synth::renderLayers(segs, p, n), sequential) << name;
+    }
+}
+
+// ---- parameter guard ----
+
+TEST(Guard, StockVoicesAndSliderEndsPassUnchanged) {
+    for (const auto& preset : Presets::stock()) EXPECT_EQ(Synth::guarded(preset.params), preset.params);
+    const SynthParams low{55, 0.5, 0.01, 0, 2, 0.7, 1, 0, 0, 15, 0, 0, "major", 0};
+    const SynthParams high{330, 2, 0.25, 0.12, 30, 1.4, 6, 1, 1, 100, 1, 1, "fifth", 1};
+    EXPECT_EQ(Synth::guarded(low), low);
+    EXPECT_EQ(Synth::guarded(high), high);
+}
+
+TEST(Guard, HostileValuesGiveFiniteBoundedBuffers) {
+    const std::vector<double SynthParams::*> fields{
+        &SynthParams::pitch,   &SynthParams::speed,  &SynthParams::glide,  &SynthParams::vibDepth,
+        &SynthParams::vibRate, &SynthParams::character, &SynthParams::drive, &SynthParams::breath,
+        &SynthParams::ringMod, &SynthParams::ringHz, &SynthParams::flange, &SynthParams::flat,
+        &SynthParams::sibilance};
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> hostile{std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -1.0, 1e300};
+    const std::vector<PhonemeClause> text{clause("HH AY S", '!')};
+
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        for (const double value : hostile) {
+            SynthParams p;
+            p.*fields[f] = value;
+            const SynthParams g = Synth::guarded(p);
+            if (std::isnan(value)) {
+                EXPECT_EQ(g.*fields[f], SynthParams{}.*fields[f]);
+            }
+            const auto out = Synth::render(text, p);
+            ASSERT_EQ(out.size(), Synth::plannedLength(text, p));
+            ASSERT_LT(out.size(), std::size_t(30 * 44100)) << "field " << f << " value " << value;
+            for (const float x : out)
+                ASSERT_TRUE(std::isfinite(x) && std::abs(x) <= 0.95f) << "field " << f << " value " << value;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Command-line behaviour of the built vantrel: dispatch order, flag values,
+presets, render errors, help and version, and arguments that are not UTF-8."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXE = None
+STOCK = ("CLASSIC, DEEP THOUGHT, SPRITE, MODULATED, TRANSFORMER, INVADER, "
+         "ORACLE, MICRO, HARMONIZER, CHOIR, WHISPER, DRONE")
+
+
+def run(args, cwd):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(HOME=cwd, XDG_CONFIG_HOME=cwd, XDG_RUNTIME_DIR=cwd, QT_QPA_PLATFORM="")
+    return subprocess.run([EXE] + args, cwd=cwd, env=env, capture_output=True, timeout=120)
+
+
+class Cli(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.cwd = self.dir.name
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def out(self, args, status=0):
+        r = run(args, self.cwd)
+        self.assertEqual(r.stderr, b"", "nothing may reach standard error")
+        self.assertEqual(r.returncode, status, r.stdout)
+        return r.stdout.decode("utf-8")
+
+    def exists(self, name):
+        return os.path.exists(os.path.join(self.cwd, name))
+
+    def test_dispatch_order(self):
+        # --phonemes last has no text: render mode runs.
+        out = self.out(["--render", "hi", "a.wav", "--phonemes"])
+        self.assertTrue(out.startswith("wrote a.wav  dur="), out)
+        self.assertTrue(self.exists("a.wav"))
+        # --phonemes wins over --render wherever it stands; no file is written.
+        self.assertEqual(self.out(["--render", "hi", "b.wav", "--phonemes", "hello"]), "HH EH L OW [.]\n")
+        self.assertFalse(self.exists("b.wav"))
+        # a flag's value is positional, even when it looks like a flag
+        self.assertEqual(self.out(["--phonemes", "--render", "x", "c.wav"]), self.out(["--phonemes", "render"]))
+        self.assertFalse(self.exists("c.wav"))
+        # only the first --phonemes counts
+        self.assertEqual(self.out(["--phonemes", "a", "--phonemes", "hello"]), "AX [.]\n")
+        # --render wins over --snapshot
+        self.assertTrue(self.out(["--snapshot", "s.png", "--render", "hi", "d.wav"]).startswith("wrote d.wav"))
+        self.assertFalse(self.exists("s.png"))
+
+    def test_phoneme_mode_edges(self):
+        self.assertEqual(self.out(["--phonemes", ""]), "")
+        self.assertEqual(self.out(["--phonemes", "?!,"]), "")
+        self.assertEqual(self.out(["--phonemes", "'"]), " [.]\n")
+        self.assertEqual(self.out(["--phonemes", "Hi there. Why?"]), "HH IH _ DH EH R [.]\nW AY [?]\n")
+
+    def test_flags_without_values_fall_through_to_the_window(self):
+        # No display here: the window cannot open and says so, status 1.
+        for args in (["--render", "only-text"], ["--snapshot"], ["--phonemes"], []):
+            r = run(args, self.cwd)
+            self.assertEqual(r.returncode, 1, args)
+            self.assertEqual(r.stderr, b"")
+            self.assertTrue(r.stdout.startswith(b"error: "), r.stdout)
+            self.assertNotIn(b"wrote", r.stdout)
+
+    def test_presets(self):
+        for name in ("classic", "Classic", "deep thought", "wHiSpEr"):
+            self.assertTrue(self.out(["--render", "hi", "p.wav", "--preset", name]).startswith("wrote p.wav"), name)
+        # first --preset wins; a first one without a value means the default voice
+        self.assertTrue(self.out(["--render", "hi", "p.wav", "--preset", "choir", "--preset", "nope"]).startswith("wrote"))
+        default = self.out(["--render", "hi", "q.wav"])
+        self.assertEqual(self.out(["--render", "hi", "q.wav", "--preset"]), default)
+        cases = [(" classic", " CLASSIC"), ("classic ", "CLASSIC "), ("robot", "ROBOT"), ("straße", "STRASSE")]
+        for value, shown in cases:
+            out = self.out(["--render", "hi", "u.wav", "--preset", value], status=1)
+            self.assertEqual(out, "unknown preset %s; available: %s\n" % (shown, STOCK))
+            self.assertFalse(self.exists("u.wav"))
+
+    def test_render_write_failures(self):
+        os.mkdir(os.path.join(self.cwd, "folder"))
+        for path in ("missing/out.wav", "folder", "/dev/full"):
+            out = self.out(["--render", "hello", path], status=1)
+            self.assertTrue(out.startswith("error: "), out)
+            self.assertEqual(out.count("\n"), 1)
+        self.assertFalse(self.exists("missing"))
+
+    def test_render_summary_and_file(self):
+        out = self.out(["--render", "Hello, world.", "w.wav"])
+        self.assertEqual(out, "wrote w.wav  dur=1.59s peak=0.950 rms=0.1916\n")
+        self.assertEqual(os.path.getsize(os.path.join(self.cwd, "w.wav")), 44 + 2 * 70296)
+        # an empty text still renders 0.2 s of silence
+        self.assertEqual(self.out(["--render", "", "e.wav"]), "wrote e.wav  dur=0.20s peak=0.000 rms=0.0000\n")
+
+    def test_help_and_version(self):
+        self.assertEqual(self.out(["--version"]), "vantrel 1.3.0\n")
+        self.assertIn("--render TEXT PATH", self.out(["--help"]))
+        # they only stand in for the window: the modes keep their meaning
+        self.assertEqual(self.out(["--phonemes", "a", "--version"]), "AX [.]\n")
+
+    def test_arguments_that_are_not_utf8(self):
+        r = subprocess.run([EXE, "--phonemes", b"caf\xe9 \xff\xfe ok"], capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stderr, b"")
+        self.assertTrue(r.stdout.endswith(b"[.]\n"), r.stdout)
+
+
+if __name__ == "__main__":
+    EXE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
