@@ -15,15 +15,7 @@ namespace {
 
 using Symbols = std::vector<std::string_view>;
 
-// A word as matched: one code per character, a blank at each end.
-struct Sequence {
-    const std::uint8_t* c;
-    int n;
-};
-
-// A word is matched as one byte per character: an ASCII character stands for
-// itself, any other character for one of two stand-ins that no pattern
-// names, a letter or a non-letter.
+// Stand-ins for characters beyond ASCII, which no pattern names.
 constexpr std::uint8_t kOtherLetter = 0x80;
 constexpr std::uint8_t kOtherChar = 0x81;
 
@@ -84,117 +76,6 @@ inline bool fitsSingle(char symbol, std::uint8_t c)
     if (symbol == '+')
         return has(c, Front);
     return c == static_cast<std::uint8_t>(symbol);
-}
-
-// Tests the left context pattern[0..e], read leftwards from seq.c[b-1].
-bool matchLeft(Sequence seq, int b, std::string_view pattern, int e)
-{
-    for (;;) {
-        while (e >= 0 && pattern[e] == ' ') {
-            if (b > 0 && isLetter(seq.c[b - 1]))
-                return false;
-            --e;
-        }
-        if (e < 0)
-            return true;
-        const char c = pattern[e];
-        switch (c) {
-        case '#':
-            if (b == 0)
-                return false;
-            for (;;) {
-                if (!has(seq.c[b - 1], Vow))
-                    return false;
-                if (matchLeft(seq, b - 1, pattern, e - 1))
-                    return true;
-                if (--b == 0)
-                    return false;
-            }
-        case ':':
-            if (matchLeft(seq, b, pattern, e - 1))
-                return true;
-            for (; b > 0; --b) {
-                if (!isConsonant(seq.c[b - 1]))
-                    return false;
-                if (matchLeft(seq, b - 1, pattern, e - 1))
-                    return true;
-            }
-            return false;
-        case '&':
-        case '@':
-            if (b == 0)
-                return false;
-            if (b >= 2 && isDigraph(c, seq.c[b - 2], seq.c[b - 1]) && matchLeft(seq, b - 2, pattern, e - 1))
-                return true;
-            return inSingleSet(c, seq.c[b - 1]) && matchLeft(seq, b - 1, pattern, e - 1);
-        default:  // ^ . + and literal characters (% included)
-            if (b > 0 && fitsSingle(c, seq.c[b - 1])) {
-                --b;
-                --e;
-                continue;
-            }
-            return false;
-        }
-    }
-}
-
-// Tests the right context pattern[j..], read rightwards from seq.c[pos].
-bool matchRight(Sequence seq, int pos, std::string_view pattern, std::size_t j)
-{
-    const int n = seq.n;
-    for (;;) {
-        if (j == pattern.size())
-            return true;
-        const char c = pattern[j++];
-        switch (c) {
-        case ' ':
-            if (pos < n && isLetter(seq.c[pos]))
-                return false;
-            continue;
-        case '#':
-            if (pos >= n)
-                return false;
-            for (;;) {
-                if (!has(seq.c[pos], Vow))
-                    return false;
-                if (matchRight(seq, pos + 1, pattern, j))
-                    return true;
-                if (++pos == n)
-                    return false;
-            }
-        case ':':
-            if (matchRight(seq, pos, pattern, j))
-                return true;
-            while (pos < n) {
-                if (!isConsonant(seq.c[pos]))
-                    return false;
-                if (matchRight(seq, ++pos, pattern, j))
-                    return true;
-            }
-            return false;
-        case '&':
-        case '@':
-            if (pos + 1 < n && isDigraph(c, seq.c[pos], seq.c[pos + 1]) && matchRight(seq, pos + 2, pattern, j))
-                return true;
-            if (pos >= n)
-                return false;
-            return inSingleSet(c, seq.c[pos]) && matchRight(seq, pos + 1, pattern, j);
-        case '%':
-            for (std::string_view ending : suffixes) {
-                const int len = static_cast<int>(ending.size());
-                if (pos + len <= n && std::equal(ending.begin(), ending.end(), seq.c + pos) &&
-                    matchRight(seq, pos + len, pattern, j))
-                    return true;
-            }
-            return false;
-        default:  // ^ . + and literal characters
-            if (pos < n && fitsSingle(c, seq.c[pos])) {
-                ++pos;
-                continue;
-            }
-            return false;
-        }
-    }
 }
 
 Symbols splitSymbols(std::string_view text)
@@ -332,11 +213,11 @@ struct Scratch {
     std::vector<std::string_view> chars;
     std::string clean;
 
-    Sequence sequence() const { return {codes.data(), static_cast<int>(codes.size() - kMaxMatch)}; }
+    Codes word() const { return Codes(codes).first(codes.size() - kMaxMatch); }
 };
 
 // One code per character of the word, between two blanks.
-Sequence buildSequence(std::string_view word, Scratch& s)
+Codes buildCodes(std::string_view word, Scratch& s)
 {
     s.codes.clear();
     s.codes.push_back(' ');
@@ -361,7 +242,7 @@ Sequence buildSequence(std::string_view word, Scratch& s)
     }
     s.codes.push_back(' ');
     s.codes.insert(s.codes.end(), kMaxMatch, 0);
-    return s.sequence();
+    return s.word();
 }
 
 void append(const Symbols& symbols, std::vector<std::string>& out)
@@ -377,20 +258,21 @@ void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s
         append(hit->second, out);
         return;
     }
-    const Sequence seq = buildSequence(word, s);
+    const Codes codes = buildCodes(word, s);
+    const int n = static_cast<int>(codes.size());
     const auto& index = ruleIndex();
     int i = 1;
-    while (i < seq.n - 1) {
+    while (i < n - 1) {
         int advance = 1;  // a character that no rule consumes yields nothing
-        const std::uint64_t ahead = load8(seq.c + i);
-        for (const IndexedRule& rule : index[seq.c[i]]) {
+        const std::uint64_t ahead = load8(codes.data() + i);
+        for (const IndexedRule& rule : index[codes[i]]) {
             const int length = static_cast<int>(rule.match.size());
-            if ((ahead & rule.mask) != rule.value || i + length > seq.n)
+            if ((ahead & rule.mask) != rule.value || i + length > n)
                 continue;
             const auto leftHolds = [&] {
-                return rule.left.empty() || matchLeft(seq, i, rule.left, static_cast<int>(rule.left.size()) - 1);
+                return rule.left.empty() || matchLeft(codes, i, rule.left, static_cast<int>(rule.left.size()) - 1);
             };
-            const auto rightHolds = [&] { return rule.right.empty() || matchRight(seq, i + length, rule.right, 0); };
+            const auto rightHolds = [&] { return rule.right.empty() || matchRight(codes, i + length, rule.right, 0); };
             if (rule.rightFirst ? !(rightHolds() && leftHolds()) : !(leftHolds() && rightHolds()))
                 continue;
             append(rule.symbols, out);
@@ -403,10 +285,10 @@ void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s
 
 void appendSpelling(std::string_view word, std::vector<std::string>& out, Scratch& s)
 {
-    const Sequence seq = buildSequence(word, s);
+    const Codes codes = buildCodes(word, s);
     const std::size_t start = out.size();
-    for (int i = 1; i < seq.n - 1; ++i) {
-        const std::uint8_t c = seq.c[i];
+    for (std::size_t i = 1; i + 1 < codes.size(); ++i) {
+        const std::uint8_t c = codes[i];
         if (c < 'a' || c > 'z')
             continue;
         append(letterNames()[c - 'a'], out);
@@ -417,6 +299,115 @@ void appendSpelling(std::string_view word, std::vector<std::string>& out, Scratc
 }
 
 }  // namespace
+
+bool matchLeft(Codes word, int b, std::string_view pattern, int e)
+{
+    for (;;) {
+        while (e >= 0 && pattern[e] == ' ') {
+            if (b > 0 && isLetter(word[b - 1]))
+                return false;
+            --e;
+        }
+        if (e < 0)
+            return true;
+        const char c = pattern[e];
+        switch (c) {
+        case '#':
+            if (b == 0)
+                return false;
+            for (;;) {
+                if (!has(word[b - 1], Vow))
+                    return false;
+                if (matchLeft(word, b - 1, pattern, e - 1))
+                    return true;
+                if (--b == 0)
+                    return false;
+            }
+        case ':':
+            if (matchLeft(word, b, pattern, e - 1))
+                return true;
+            for (; b > 0; --b) {
+                if (!isConsonant(word[b - 1]))
+                    return false;
+                if (matchLeft(word, b - 1, pattern, e - 1))
+                    return true;
+            }
+            return false;
+        case '&':
+        case '@':
+            if (b == 0)
+                return false;
+            if (b >= 2 && isDigraph(c, word[b - 2], word[b - 1]) && matchLeft(word, b - 2, pattern, e - 1))
+                return true;
+            return inSingleSet(c, word[b - 1]) && matchLeft(word, b - 1, pattern, e - 1);
+        default:  // ^ . + and literal characters (% included)
+            if (b > 0 && fitsSingle(c, word[b - 1])) {
+                --b;
+                --e;
+                continue;
+            }
+            return false;
+        }
+    }
+}
+
+bool matchRight(Codes word, int pos, std::string_view pattern, std::size_t j)
+{
+    const int n = static_cast<int>(word.size());
+    for (;;) {
+        if (j == pattern.size())
+            return true;
+        const char c = pattern[j++];
+        switch (c) {
+        case ' ':
+            if (pos < n && isLetter(word[pos]))
+                return false;
+            continue;
+        case '#':
+            if (pos >= n)
+                return false;
+            for (;;) {
+                if (!has(word[pos], Vow))
+                    return false;
+                if (matchRight(word, pos + 1, pattern, j))
+                    return true;
+                if (++pos == n)
+                    return false;
+            }
+        case ':':
+            if (matchRight(word, pos, pattern, j))
+                return true;
+            while (pos < n) {
+                if (!isConsonant(word[pos]))
+                    return false;
+                if (matchRight(word, ++pos, pattern, j))
+                    return true;
+            }
+            return false;
+        case '&':
+        case '@':
+            if (pos + 1 < n && isDigraph(c, word[pos], word[pos + 1]) && matchRight(word, pos + 2, pattern, j))
+                return true;
+            if (pos >= n)
+                return false;
+            return inSingleSet(c, word[pos]) && matchRight(word, pos + 1, pattern, j);
+        case '%':
+            for (std::string_view ending : suffixes) {
+                const int len = static_cast<int>(ending.size());
+                if (pos + len <= n && std::equal(ending.begin(), ending.end(), word.begin() + pos) &&
+                    matchRight(word, pos + len, pattern, j))
+                    return true;
+            }
+            return false;
+        default:  // ^ . + and literal characters
+            if (pos < n && fitsSingle(c, word[pos])) {
+                ++pos;
+                continue;
+            }
+            return false;
+        }
+    }
+}
 
 std::vector<std::string> wordToPhonemes(std::string_view word)
 {

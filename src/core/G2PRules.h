@@ -1,5 +1,8 @@
 #pragma once
-// The letter-to-sound rule table, shared by the engine and its tests.
+// The letter-to-sound rule table and the context matchers, shared by the
+// engine and its tests.
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -16,5 +19,15 @@ struct Rule {
 
 // All rules in priority order: within one first letter, the earlier rule wins.
 std::span<const Rule> rules();
+
+// A word as the rules see it: one code per character (ASCII characters as
+// themselves, others as 0x80 for a letter, 0x81 for a non-letter), with a
+// blank at each end.
+using Codes = std::span<const std::uint8_t>;
+
+// Whether pattern[0..e] fits the characters left of position b, read leftwards.
+bool matchLeft(Codes word, int b, std::string_view pattern, int e);
+// Whether pattern[j..] fits the characters from position pos on, read rightwards.
+bool matchRight(Codes word, int pos, std::string_view pattern, std::size_t j);
 
 }  // namespace G2P

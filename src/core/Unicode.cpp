@@ -83,40 +83,45 @@ void segmentWithIcu(std::string_view text, F&& emit)
     utext_close(&ut);
 }
 
-// Between two ASCII characters there is always a cluster boundary, except
-// inside "\r\n"; only stretches holding other characters need ICU. Splits
-// off the cluster or stretch at pos and returns the position after it.
-// Length of the cluster at pos if it is "\r\n" or one ASCII character
-// followed by another or by the end; 0 otherwise.
-std::size_t asciiClusterLength(std::string_view text, std::size_t pos)
+// Code points that take part in no rule joining clusters, CR LF aside:
+// Grapheme_Cluster_Break Other, Control, CR or LF (all of ASCII among them).
+bool isPlain(UChar32 c)
 {
-    const std::size_t n = text.size();
-    if (!asciiByte(text[pos]) || (pos + 1 < n && !asciiByte(text[pos + 1])))
-        return 0;
-    return (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') ? 2 : 1;
+    if (c < 0x80)
+        return c >= 0;
+    const int kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return kind == U_GCB_OTHER || kind == U_GCB_CONTROL || kind == U_GCB_CR || kind == U_GCB_LF;
 }
 
+// Splits off the clusters from pos (a cluster start) up to the next certain
+// boundary and returns that boundary. Between two plain code points there is
+// always one, except inside "\r\n"; only other stretches need ICU.
 template <typename F>
 std::size_t splitNext(std::string_view text, std::size_t pos, F&& emit)
 {
     const std::size_t n = text.size();
-    if (const std::size_t len = asciiClusterLength(text, pos)) {
-        emit(text.substr(pos, len));
-        return pos + len;
+    if (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') {
+        emit(text.substr(pos, 2));
+        return pos + 2;
     }
-    std::size_t end = pos + 1;
-    while (end < n && !(asciiByte(text[end - 1]) && asciiByte(text[end]) &&
-                        !(text[end - 1] == '\r' && text[end] == '\n')))
-        ++end;
-    segmentWithIcu(text.substr(pos, end - pos), emit);
+    std::size_t end = pos;
+    UChar32 before;
+    U8_NEXT(bytes(text), end, n, before);
+    const std::size_t first = end;
+    while (end < n) {
+        std::size_t next = end;
+        UChar32 after;
+        U8_NEXT(bytes(text), next, n, after);
+        if (isPlain(before) && isPlain(after) && !(before == '\r' && after == '\n'))
+            break;
+        before = after;
+        end = next;
+    }
+    if (end == first)
+        emit(text.substr(pos, end - pos));
+    else
+        segmentWithIcu(text.substr(pos, end - pos), emit);
     return end;
-}
-
-template <typename F>
-void forEachGrapheme(std::string_view text, F&& emit)
-{
-    for (std::size_t pos = 0; pos < text.size();)
-        pos = splitNext(text, pos, emit);
 }
 
 enum class Mapping { Lower, Upper };
@@ -193,7 +198,8 @@ std::string sanitize(std::string_view text)
 void graphemes(std::string_view text, std::vector<std::string_view>& out)
 {
     out.clear();
-    forEachGrapheme(text, [&out](std::string_view g) { out.push_back(g); });
+    for (std::size_t pos = 0; pos < text.size();)
+        pos = splitNext(text, pos, [&out](std::string_view g) { out.push_back(g); });
 }
 
 std::vector<std::string_view> graphemes(std::string_view text)
@@ -213,13 +219,6 @@ std::string_view GraphemeCursor::nextSlow()
     m_aheadIndex = 0;
     m_pos = splitNext(m_text, m_pos, [this](std::string_view g) { m_ahead.push_back(g); });
     return m_ahead[m_aheadIndex++];
-}
-
-std::size_t length(std::string_view text)
-{
-    std::size_t count = 0;
-    forEachGrapheme(text, [&count](std::string_view) { ++count; });
-    return count;
 }
 
 namespace detail {

@@ -16,12 +16,14 @@ bool isValidUtf8(std::string_view text);
 // Replaces every ill-formed UTF-8 sequence by U+FFFD; valid text is returned unchanged.
 std::string sanitize(std::string_view text);
 
-// Splits valid UTF-8 text into extended grapheme clusters (views into text),
-// replacing the contents of out. "\r\n" is one cluster.
+// Splits UTF-8 text into extended grapheme clusters (views into text),
+// replacing the contents of out. "\r\n" is one cluster. Ill-formed bytes are
+// tolerated, but callers that care about them sanitize first.
 void graphemes(std::string_view text, std::vector<std::string_view>& out);
 std::vector<std::string_view> graphemes(std::string_view text);
-// Walks the extended grapheme clusters of valid UTF-8 text one at a time,
-// without materialising them all.
+
+// Walks the extended grapheme clusters of a text one at a time, without
+// materialising them all.
 class GraphemeCursor {
 public:
     explicit GraphemeCursor(std::string_view text) : m_text(text) {}
@@ -46,9 +48,6 @@ private:
     std::vector<std::string_view> m_ahead;  // clusters split off but not yet returned
     std::size_t m_aheadIndex = 0;
 };
-
-// Number of extended grapheme clusters.
-std::size_t length(std::string_view text);
 
 namespace detail {
 bool hasWhiteSpaceProperty(std::string_view ch);
@@ -79,6 +78,7 @@ inline bool isNumeric(std::string_view ch)
         return ch[0] >= '0' && ch[0] <= '9';
     return detail::hasNumericType(ch);
 }
+
 // The whole-number value of a one-code-point character (none for "½" or "a").
 std::optional<std::int64_t> numericValue(std::string_view ch);
 // One code point with the Uppercase property, or unchanged by upper-casing and cased.

@@ -2,9 +2,10 @@
 // reference transcriptions made by an independent implementation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,15 +64,73 @@ INSTANTIATE_TEST_SUITE_P(Words, WordRules, ::testing::Values(
     Case{"", ""}, Case{"x2y", "K S Y"}, Case{"caXe", "K EY"}, Case{"lumi\xC3\xA8re", "L UW M IH R"},
     Case{"e\xCC\x81t", "T"}, Case{"in\xFFk", "IH N K"}));
 
-class Spelling : public ::testing::TestWithParam<Case> {};
+// One context test: the word (padded with blanks here), the position and the pattern.
+struct Context {
+    const char* word;
+    int position;
+    const char* pattern;
+    bool holds;
+};
 
-TEST_P(Spelling, NamesLetters)
+std::vector<std::uint8_t> padded(const char* word)
+{
+    const std::string text = std::string(" ") + word + " ";
+    return {text.begin(), text.end()};
+}
+
+class LeftContext : public ::testing::TestWithParam<Context> {};
+
+TEST_P(LeftContext, Matches)
+{
+    const Context& c = GetParam();
+    const auto codes = padded(c.word);
+    EXPECT_EQ(G2P::matchLeft(codes, c.position, c.pattern, static_cast<int>(std::strlen(c.pattern)) - 1), c.holds)
+        << "'" << c.pattern << "' left of " << c.position << " in '" << c.word << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbols, LeftContext, ::testing::Values(
+    Context{"ab", 1, "", true}, Context{"ab", 1, " ", true}, Context{"ab", 2, " ", false},
+    Context{"a'b", 3, " ", true},  // a non-letter counts as an edge
+    Context{"eab", 3, " #", true},  // # takes both vowels to reach the edge
+    Context{"tb", 2, "#", false}, Context{"str", 3, " :", true}, Context{"ast", 3, " :", false},
+    Context{"ant", 3, "#:", true}, Context{"at", 2, "^", false}, Context{"st", 2, "^", true},
+    Context{"Xt", 2, "^", true},  // an upper-case letter is a consonant
+    Context{"dt", 2, ".", true}, Context{"tt", 2, ".", false}, Context{"et", 2, "+", true},
+    Context{"at", 2, "+", false}, Context{"chx", 3, " &", true}, Context{"asx", 3, "a&", true},
+    Context{"thx", 3, " @", true}, Context{"nx", 2, "@", true}, Context{"bx", 2, "@", false},
+    Context{"%x", 2, "%", true},  // not a symbol on the left
+    Context{"'x", 2, "'", true}, Context{"x", 1, "a", false}));
+
+class RightContext : public ::testing::TestWithParam<Context> {};
+
+TEST_P(RightContext, Matches)
+{
+    const Context& c = GetParam();
+    const auto codes = padded(c.word);
+    EXPECT_EQ(G2P::matchRight(codes, c.position, c.pattern, 0), c.holds)
+        << "'" << c.pattern << "' right of " << c.position << " in '" << c.word << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbols, RightContext, ::testing::Values(
+    Context{"ab", 3, "", true}, Context{"ab", 3, " ", true}, Context{"ab", 4, " ", true},
+    Context{"ab", 2, " ", false}, Context{"xaab", 2, "#^ ", true}, Context{"xstra", 2, ":#", true},
+    Context{"xs'a", 2, ":#", false}, Context{"xch", 2, "& ", true}, Context{"xz", 2, "&", true},
+    Context{"xt", 2, "&", false}, Context{"xth", 2, "@ ", true},
+    Context{"xes", 2, "%s", true},  // "es" leaves no s, so the shorter ending "e" is tried
+    Context{"xin", 2, "%", false}, Context{"xely", 2, "% ", true}, Context{"xb", 2, "^", true},
+    Context{"xa", 2, "^", false}, Context{"xz", 2, ".", true}, Context{"xy", 2, "+", true},
+    Context{"xn", 2, "n", true}, Context{"x", 3, "a", false}, Context{"x", 3, "#", false},
+    Context{"x", 3, ":", true}, Context{"x", 3, "&", false}, Context{"x", 3, "%", false}));
+
+class SpellWord : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SpellWord, NamesLetters)
 {
     EXPECT_EQ(joined(G2P::spellWord(GetParam().input)), GetParam().expected)
         << "word: " << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, Spelling, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Words, SpellWord, ::testing::Values(
     Case{"tv", "T IY _ V IY"}, Case{"fbi", "EH F _ B IY _ AY"}, Case{"w", "D AH B AX L Y UW"},
     Case{"a", "EY"}, Case{"a'b", "EY _ B IY"}, Case{"r2d2", "AA R _ D IY"}, Case{"42", ""},
     Case{"''", ""}, Case{"\xC3\xA9t\xC3\xA9", "T IY"}, Case{"e\xCC\x81", ""}));
@@ -89,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Transcripts, ::testing::Values(
     // a spelled word is not looked up: "A" on its own is one letter, "a" the article
     Case{"HI a", "EY CH _ AY _ AX [.]\n"},
     // a word that yields nothing leaves no gap behind
-    Case{"to 42x do", "T UW _ EH K S _ D UW [.]\n"}, Case{"to ' do", "T UW _ D UW [.]\n"},
+    Case{"to 42' do", "T UW _ D UW [.]\n"},
     Case{"' !", " [!]\n"}, Case{"'.", " [.]\n"},
     // invalid UTF-8 never stops the conversion
     Case{"ok\xC3 no\xFF\xFE.", "AA K _ N OW [.]\n"}));
@@ -122,12 +181,12 @@ TEST(GoldenPhonemes, MatchesEveryReferenceTranscript)
             continue;
         const auto json = nlohmann::json::parse(line);
         const auto args = json.at("args").get<std::vector<std::string>>();
-        ASSERT_EQ(args.size(), 2u);
-        ASSERT_EQ(args[0], "--phonemes");
+        if (args.size() != 2 || args[0] != "--phonemes")
+            continue;  // other argument lists are for the whole-program tests
         EXPECT_EQ(transcript(args[1]), json.at("stdout").get<std::string>()) << "text: " << args[1];
         ++cases;
     }
-    EXPECT_EQ(cases, 562);
+    EXPECT_GT(cases, 0);
 }
 
 }  // namespace

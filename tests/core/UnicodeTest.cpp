@@ -28,7 +28,6 @@ TEST(Graphemes, SplitsUserPerceivedCharacters)
     EXPECT_EQ(clusters("x\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7y"),
               (Clusters{"x", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "y"}));
     EXPECT_EQ(clusters("\xE1\x84\x80\xE1\x85\xA1!"), (Clusters{"\xE1\x84\x80\xE1\x85\xA1", "!"}));
-    EXPECT_EQ(Unicode::length("e\xCC\x81t\xC3\xA9\r\n"), 4u);
 }
 
 TEST(Classes, FollowTheFirstCodePoint)
