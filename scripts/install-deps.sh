@@ -15,7 +15,7 @@ packages=(
   # a monospaced font for the CRT look
   fonts-dejavu-core
   # real audio and display for the end-to-end tests
-  pulseaudio pulseaudio-utils xvfb xdotool dbus-x11 x11-utils
+  pulseaudio pulseaudio-utils xvfb xdotool dbus dbus-x11 x11-utils
   # packaging checks: desktop entry, AppStream metainfo, Debian package
   desktop-file-utils appstream dpkg-dev file
 )

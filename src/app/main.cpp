@@ -46,10 +46,9 @@ std::string format(const char* fmt, double value) {
 
     const std::size_t planned = Synth::plannedLength(clauses, params);
     if (planned > Synth::maxSamples) {
-        CommandLine::printLine("error: the text is too long: its rendering would last " +
-                               format("%.0f", double(planned) / Synth::sampleRate) +
-                               " s, the limit is " +
-                               format("%.0f", double(Synth::maxSamples) / Synth::sampleRate) + " s");
+        CommandLine::printLine("error: the text is too long: one rendering is limited to " +
+                               format("%.0f", double(Synth::maxSamples) / Synth::sampleRate / 60) +
+                               " minutes of audio");
         CommandLine::exitProcess(1);
     }
 

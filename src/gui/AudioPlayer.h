@@ -28,9 +28,13 @@ signals:
 
 private:
     void setPlaying(bool playing);
+    bool ensureSink();
+    void sinkStateChanged();
+    void finishWhenHeard(quint64 token);
 
     bool m_isPlaying = false;
     quint64 m_generation = 0;
+    qint64 m_frames = 0;  // length of the buffer being played
     QAudioSink* m_sink = nullptr;
     QBuffer* m_source = nullptr;
 };

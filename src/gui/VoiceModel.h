@@ -80,4 +80,5 @@ private:
     std::optional<QUrl> m_updateAvailable;
     AudioPlayer* m_player = nullptr;
     bool m_persists = false;
+    QSettings* m_settings = nullptr;
 };

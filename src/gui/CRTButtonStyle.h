@@ -1,0 +1,21 @@
+#pragma once
+// The one button look: tracked label on a dark rounded fill with an outline,
+// inverted while pressed. The glow around it is added by the button itself.
+#include <QFont>
+#include <QMargins>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+struct CRTButtonStyle {
+    bool primary = false;  // bright outline for the main action of its group
+
+    static QFont labelFont();
+    static QMargins padding();
+    // The padded size of a label.
+    static QSize sizeFor(const QString& label);
+
+    void paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed) const;
+};

@@ -1,0 +1,304 @@
+#include "ContentView.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "AdaptiveGridLayout.h"
+#include "AudioPlayer.h"
+#include "CRTButton.h"
+#include "ElidedLabel.h"
+#include "ParamSlider.h"
+#include "RoundedPanel.h"
+#include "SaveSheet.h"
+#include "ScopeView.h"
+#include "Theme.h"
+#include "VoiceModel.h"
+
+namespace {
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    Theme::setTextColor(label, color);
+    return label;
+}
+
+const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor", "major"};
+
+}  // namespace
+
+ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setMinimumSize(820, 760);
+    setPalette(Theme::darkPalette());
+    setAutoFillBackground(true);
+
+    m_scope = new ScopeView(m_model, m_model->player());
+    m_readout = new ElidedLabel(2);
+    m_readout->setObjectName("readout");
+    m_readout->setFont(Theme::font(11));
+    Theme::setTextColor(m_readout, Theme::phosphorDim());
+    m_readout->setText(m_model->phonemeReadout());
+    m_saveSheet = new SaveSheet(m_model, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+    column->addLayout(buildHeader());
+    column->addWidget(m_scope, 1);
+    column->addWidget(buildEditor());
+    column->addWidget(m_readout);
+    column->addLayout(buildTransport());
+    column->addWidget(buildControls());
+    column->addLayout(buildFooter());
+
+    connect(m_model, &VoiceModel::textChanged, this, [this] {
+        if (m_editor->toPlainText() != m_model->text()) m_editor->setPlainText(m_model->text());
+    });
+    connect(m_model, &VoiceModel::phonemeReadoutChanged, this,
+            [this] { m_readout->setText(m_model->phonemeReadout()); });
+    connect(m_model, &VoiceModel::paramsChanged, this, [this] {
+        showParams();
+        dropStalePresetSelection();
+    });
+    connect(m_model, &VoiceModel::customPresetsChanged, this, &ContentView::rebuildPresetMenu);
+    connect(m_model, &VoiceModel::updateAvailableChanged, this, &ContentView::showUpdate);
+    connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name); });
+
+    rebuildPresetMenu();
+    showParams();
+    showUpdate();
+}
+
+const std::array<ContentView::SliderSpec, 13>& ContentView::sliderSpecs() {
+    static const std::array<SliderSpec, 13> specs{{
+        {"PITCH", &SynthParams::pitch, 55, 330, "%.0fHZ"},
+        {"SPEED", &SynthParams::speed, 0.5, 2, "%.2fX"},
+        {"GLIDE", &SynthParams::glide, 0.01, 0.25, "%.3fS"},
+        {"VIBRATO", &SynthParams::vibDepth, 0, 0.12, "%.3f"},
+        {"VIB RATE", &SynthParams::vibRate, 2, 30, "%.1fHZ"},
+        {"CHARACTER", &SynthParams::character, 0.7, 1.4, "%.2f"},
+        {"DRIVE", &SynthParams::drive, 1, 6, "%.1f"},
+        {"BREATH", &SynthParams::breath, 0, 1, "%.2f"},
+        {"RING MOD", &SynthParams::ringMod, 0, 1, "%.2f"},
+        {"RING HZ", &SynthParams::ringHz, 15, 100, "%.0fHZ"},
+        {"FLANGE", &SynthParams::flange, 0, 1, "%.2f"},
+        {"MONOTONE", &SynthParams::flat, 0, 1, "%.2f"},
+        {"SIBILANCE", &SynthParams::sibilance, 0, 1, "%.2f"},
+    }};
+    return specs;
+}
+
+QLayout* ContentView::buildHeader() {
+    auto* title = makeLabel("VANTREL", Theme::font(22, true, 6), Theme::phosphor());
+    Theme::addGlow(title, Theme::phosphor(), 0.55, 6);
+    auto* subtitle = makeLabel("FORMANT SYNTHESIS // NO SAMPLES // NO NEURAL", Theme::font(10, false, 2),
+                               Theme::phosphorDim());
+    // Bottom-aligned, the subtitle is lifted by the difference of the
+    // descents so both texts share the title's baseline.
+    subtitle->setContentsMargins(0, 0, 0, title->fontMetrics().descent() - subtitle->fontMetrics().descent());
+    auto* row = new QHBoxLayout;
+    row->addWidget(title, 0, Qt::AlignBottom);
+    row->addStretch(1);
+    row->addWidget(subtitle, 0, Qt::AlignBottom);
+    return row;
+}
+
+QWidget* ContentView::buildEditor() {
+    auto* panel = new RoundedPanel(8, Theme::panelColor(), Theme::phosphorFaint());
+    panel->setMinimumHeight(64);
+    panel->setMaximumHeight(110);
+    m_editor = new QPlainTextEdit(m_model->text());
+    m_editor->setObjectName("editor");
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFont(Theme::font(15));
+    m_editor->document()->setDocumentMargin(10);
+    m_editor->viewport()->setAutoFillBackground(false);
+    QPalette colors = m_editor->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, Theme::phosphor());
+    m_editor->setPalette(colors);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_editor);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_editor->toPlainText() != m_model->text()) m_model->setText(m_editor->toPlainText());
+    });
+    return panel;
+}
+
+QLayout* ContentView::buildTransport() {
+    auto* speak = new CRTButton("SPEAK", CRTButtonStyle{true});
+    speak->setObjectName("speak");
+    speak->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    auto* stop = new CRTButton("STOP", CRTButtonStyle{false});
+    stop->setObjectName("stop");
+    stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    auto* exportWav = new CRTButton("EXPORT WAV", CRTButtonStyle{false});
+    exportWav->setObjectName("exportWav");
+    m_presetMenu = new QComboBox;
+    m_presetMenu->setObjectName("presetMenu");
+    m_presetMenu->setFixedWidth(180);
+    auto* saveVoice = new CRTButton("SAVE VOICE", CRTButtonStyle{false});
+    saveVoice->setObjectName("saveVoice");
+    m_delete = new CRTButton("DELETE", CRTButtonStyle{false});
+    m_delete->setObjectName("delete");
+    m_delete->setVisible(false);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    for (QWidget* item : std::initializer_list<QWidget*>{speak, stop, exportWav, m_presetMenu, saveVoice, m_delete})
+        row->addWidget(item, 0, Qt::AlignVCenter);
+    // The hint fills what the buttons leave, at the right, cut off first
+    // when the row runs short.
+    auto* hint = new ElidedLabel(1);
+    hint->setText("CTRL+\u23CE TO SPEAK");
+    hint->setFont(Theme::font(10));
+    Theme::setTextColor(hint, Theme::phosphorDim());
+    hint->setAlignment(Qt::AlignRight);
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(hint, 1, Qt::AlignVCenter);
+
+    connect(speak, &QPushButton::clicked, m_model, &VoiceModel::speak);
+    connect(stop, &QPushButton::clicked, m_model->player(), &AudioPlayer::stop);
+    connect(exportWav, &QPushButton::clicked, m_model, &VoiceModel::exportWav);
+    connect(saveVoice, &QPushButton::clicked, m_saveSheet, &SaveSheet::present);
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (!m_presetSelection) return;
+        m_model->deleteCustomPreset(*m_presetSelection);
+        setPresetSelection(std::nullopt);
+    });
+    connect(m_presetMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant name = m_presetMenu->itemData(index);
+        setPresetSelection(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt);
+    });
+    return row;
+}
+
+QWidget* ContentView::buildControls() {
+    auto* panel = new RoundedPanel(10, Theme::panelColor(), Theme::phosphorFaint());
+    panel->setObjectName("controls");
+    m_grid = new AdaptiveGridLayout(170, 24, 12, panel);
+    m_grid->setContentsMargins(16, 16, 16, 16);
+    for (std::size_t i = 0; i < sliderSpecs().size(); ++i) {
+        const SliderSpec& spec = sliderSpecs()[i];
+        m_sliders[i] = new ParamSlider(spec.label, spec.minimum, spec.maximum, spec.format);
+        m_grid->addWidget(m_sliders[i]);
+        connect(m_sliders[i], &ParamSlider::valueChanged, this, [this, field = spec.field](double value) {
+            SynthParams params = m_model->params();
+            params.*field = value;
+            m_model->setParams(params);
+        });
+    }
+    m_grid->addWidget(buildHarmonyPicker());
+    return panel;
+}
+
+QWidget* ContentView::buildHarmonyPicker() {
+    auto* cell = new QWidget;
+    m_harmony = new QComboBox;
+    m_harmony->setObjectName("harmony");
+    for (const char* name : harmonyNames) m_harmony->addItem(QString(name).toUpper(), QString(name));
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->addWidget(makeLabel("HARMONY", Theme::font(10, false, 2), Theme::phosphorDim()));
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(m_harmony);
+    connect(m_harmony, &QComboBox::currentIndexChanged, this, [this](int index) {
+        SynthParams params = m_model->params();
+        params.harmony = m_harmony->itemData(index).toString().toStdString();
+        m_model->setParams(params);
+    });
+    return cell;
+}
+
+QLayout* ContentView::buildFooter() {
+    auto* text = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
+                           Theme::font(9, false, 2), Theme::phosphorFaint());
+    m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
+    m_updateLink->setObjectName("updateLink");
+    m_updateLink->setOpenExternalLinks(true);
+    m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_footer = new QHBoxLayout;
+    m_footer->addStretch(1);
+    m_footer->addWidget(text);
+    m_footer->addStretch(1);
+    m_footer->addWidget(m_updateLink);
+    return m_footer;
+}
+
+void ContentView::setPresetSelection(const std::optional<QString>& name) {
+    if (name == m_presetSelection) return;
+    m_presetSelection = name;
+    showPresetSelection();
+    emit presetSelectionChanged();
+    applyPresetSelection();
+}
+
+bool ContentView::showSaveSheet() const { return m_saveSheet->isVisible(); }
+
+int ContentView::gridColumns() const { return m_grid->columns(); }
+
+void ContentView::rebuildPresetMenu() {
+    {
+        const QSignalBlocker blocker(m_presetMenu);
+        m_presetMenu->clear();
+        m_presetMenu->addItem("PRESET");
+        for (const Preset& preset : VoiceModel::presets()) {
+            const QString name = QString::fromStdString(preset.name);
+            m_presetMenu->addItem(name, name);
+        }
+        // The map keeps its UTF-8 keys in byte order, which is code point order.
+        const PresetMap& custom = m_model->customPresets();
+        if (!custom.empty()) m_presetMenu->insertSeparator(m_presetMenu->count());
+        for (const auto& entry : custom) {
+            const QString name = QString::fromStdString(entry.first);
+            m_presetMenu->addItem("\u2605 " + name, name);
+        }
+    }
+    showPresetSelection();
+}
+
+void ContentView::showPresetSelection() {
+    {
+        const QSignalBlocker blocker(m_presetMenu);
+        // A selection that is no longer listed shows as "PRESET".
+        m_presetMenu->setCurrentIndex(m_presetSelection ? std::max(0, m_presetMenu->findData(*m_presetSelection)) : 0);
+    }
+    m_delete->setVisible(m_presetSelection && m_model->customPresets().count(m_presetSelection->toStdString()));
+}
+
+void ContentView::showParams() {
+    const SynthParams& params = m_model->params();
+    for (std::size_t i = 0; i < m_sliders.size(); ++i) m_sliders[i]->setValue(params.*(sliderSpecs()[i].field));
+    const QSignalBlocker blocker(m_harmony);
+    m_harmony->setCurrentIndex(m_harmony->findData(QString::fromStdString(params.harmony)));
+}
+
+void ContentView::showUpdate() {
+    const auto url = m_model->updateAvailable();
+    m_updateLink->setVisible(url.has_value());
+    if (url) {
+        m_updateLink->setText(QString("<a href=\"%1\" style=\"color: %2; text-decoration: none\">UPDATE AVAILABLE \u2192</a>")
+                                  .arg(url->toString(QUrl::FullyEncoded).toHtmlEscaped(), Theme::phosphor().name()));
+    }
+    // Centred alone; with the link, the text moves to the left edge.
+    m_footer->setStretch(0, url ? 0 : 1);
+}
+
+void ContentView::applyPresetSelection() {
+    if (!m_presetSelection) return;
+    if (const auto params = m_model->paramsForPreset(*m_presetSelection)) m_model->setParams(*params);
+}
+
+void ContentView::dropStalePresetSelection() {
+    if (!m_presetSelection) return;
+    const auto params = m_model->paramsForPreset(*m_presetSelection);
+    if (!params || !(*params == m_model->params())) setPresetSelection(std::nullopt);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The main window's content: title, oscilloscope, text, phoneme readout,
+// transport row with the preset menu, the parameter grid and the footer.
+// Every control reads and writes the shared voice model.
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "SynthParams.h"
+
+class AdaptiveGridLayout;
+class CRTButton;
+class ElidedLabel;
+class ParamSlider;
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class SaveSheet;
+class ScopeView;
+class VoiceModel;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ContentView(VoiceModel* model, QWidget* parent = nullptr);
+
+    std::optional<QString> presetSelection() const { return m_presetSelection; }
+    void setPresetSelection(const std::optional<QString>& name);
+    bool showSaveSheet() const;
+    int gridColumns() const;
+
+signals:
+    void presetSelectionChanged();
+
+private:
+    struct SliderSpec {
+        const char* label;
+        double SynthParams::*field;
+        double minimum;
+        double maximum;
+        const char* format;
+    };
+    static const std::array<SliderSpec, 13>& sliderSpecs();
+
+    QLayout* buildHeader();
+    QWidget* buildEditor();
+    QLayout* buildTransport();
+    QWidget* buildControls();
+    QWidget* buildHarmonyPicker();
+    QLayout* buildFooter();
+
+    void rebuildPresetMenu();
+    void showPresetSelection();
+    void showParams();
+    void showUpdate();
+    void applyPresetSelection();
+    void dropStalePresetSelection();
+
+    VoiceModel* m_model = nullptr;
+    std::optional<QString> m_presetSelection;
+
+    ScopeView* m_scope = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    ElidedLabel* m_readout = nullptr;
+    QComboBox* m_presetMenu = nullptr;
+    CRTButton* m_delete = nullptr;
+    std::array<ParamSlider*, 13> m_sliders{};
+    QComboBox* m_harmony = nullptr;
+    AdaptiveGridLayout* m_grid = nullptr;
+    QBoxLayout* m_footer = nullptr;
+    QLabel* m_updateLink = nullptr;
+    SaveSheet* m_saveSheet = nullptr;
+};

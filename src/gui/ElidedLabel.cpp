@@ -1,0 +1,63 @@
+#include "ElidedLabel.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : QWidget(parent), m_maxLines(maxLines) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+QStringList ElidedLabel::lines(int width) const {
+    QStringList result;
+    if (m_text.isEmpty() || width <= 0) return result;
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (result.size() == m_maxLines - 1) {
+            // The last line holds the rest, cut off at the end.
+            result.append(fontMetrics().elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        result.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return result;
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    return static_cast<int>(std::max<qsizetype>(1, lines(width).size())) * fontMetrics().lineSpacing();
+}
+
+QSize ElidedLabel::sizeHint() const { return QSize(fontMetrics().horizontalAdvance(m_text), heightForWidth(width())); }
+
+QSize ElidedLabel::minimumSizeHint() const { return QSize(0, fontMetrics().lineSpacing()); }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int step = fontMetrics().lineSpacing();
+    int y = fontMetrics().ascent();
+    for (const QString& line : lines(width())) {
+        const int x = (m_alignment & Qt::AlignRight) ? width() - fontMetrics().horizontalAdvance(line) : 0;
+        painter.drawText(x, y, line);
+        y += step;
+    }
+}

@@ -1,0 +1,77 @@
+#include "Snapshot.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPixmap>
+#include <QTimer>
+
+#include "CommandLine.h"
+#include "ContentView.h"
+#include "G2P.h"
+#include "Synth.h"
+#include "Theme.h"
+#include "VoiceModel.h"
+
+namespace {
+
+constexpr int width = 1240;
+constexpr int height = 880;
+constexpr int settleMs = 600;
+
+int fail(const std::string& message) {
+    CommandLine::printLine("error: " + message);
+    return 1;
+}
+
+}  // namespace
+
+namespace Snapshot {
+
+int run(char* argv0) {
+    // Nothing of Qt's own may reach the terminal, and no display is needed.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char* argv[] = {argv0, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vantrel");
+    Theme::installStyle();
+
+    VoiceModel model(false, false);
+    model.setParams(CommandLine::paramsFromFlags());
+    if (const auto text = CommandLine::flagValue("--text")) model.setText(QString::fromStdString(*text));
+    model.setLastBuffer(Synth::render(G2P::convert(model.text().toStdString()), model.params()));
+
+    ContentView view(&model);
+    view.setFixedSize(width, height);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QEventLoop settle;
+    QTimer::singleShot(settleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    const QImage image = view.grab(QRect(0, 0, width, height)).toImage();
+    if (image.isNull()) return fail("could not create bitmap");
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return fail("could not encode png");
+
+    const std::string path = *CommandLine::flagValue("--snapshot");
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(file.errorString().toStdString());
+    if (file.write(png) != png.size() || !file.flush()) return fail(file.errorString().toStdString());
+    file.close();
+
+    CommandLine::printLine("wrote " + path + " (" + std::to_string(image.width()) + "x" +
+                           std::to_string(image.height()) + ")");
+    return 0;
+}
+
+}  // namespace Snapshot

@@ -1,0 +1,120 @@
+#include "VantrelApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QUrl>
+
+#include "AboutDialog.h"
+#include "CommandLine.h"
+#include "ContentView.h"
+#include "Docs.h"
+#include "Theme.h"
+#include "VoiceModel.h"
+
+namespace {
+
+constexpr const char* noDisplay =
+    "error: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
+    "the headless modes --phonemes, --render and --snapshot need none";
+
+// While the platform plugin starts, its complaints stay quiet and a fatal
+// failure becomes the one-line error instead of an abort.
+void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type != QtFatalMsg) return;
+    CommandLine::printLine(noDisplay);
+    CommandLine::exitProcess(1);
+}
+
+}  // namespace
+
+VantrelApp::VantrelApp()
+    : m_model(std::make_unique<VoiceModel>(true, true)), m_window(std::make_unique<QMainWindow>()) {
+    m_window->setWindowTitle("Vantrel");
+    m_window->setCentralWidget(new ContentView(m_model.get()));
+
+    QMenu* appMenu = m_window->menuBar()->addMenu("Vantrel");
+    QAction* about = appMenu->addAction("About Vantrel");
+    connect(about, &QAction::triggered, this, &VantrelApp::showAbout);
+    appMenu->addSeparator();
+    QAction* quit = appMenu->addAction("Quit");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    buildHelpMenu(m_window->menuBar()->addMenu("Help"), Docs::folder());
+
+    // Opens at the size the layout is drawn for, as far as the screen allows.
+    const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());
+    m_window->resize(content.boundedTo(m_window->screen()->availableGeometry().size()));
+}
+
+VantrelApp::~VantrelApp() = default;
+
+int VantrelApp::run(char* argv0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        CommandLine::printLine(noDisplay);
+        return 1;
+    }
+    // Qt sees only the program name: a text given on the command line must
+    // never be taken for one of its own options.
+    int argc = 1;
+    char* argv[] = {argv0, nullptr};
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+
+    QApplication::setApplicationName("Vantrel");
+    QApplication::setApplicationVersion(VANTREL_VERSION);
+    QApplication::setDesktopFileName("vantrel");
+    QApplication::setWindowIcon(icon());
+    Theme::installStyle();
+
+    VantrelApp vantrel;
+    vantrel.window()->show();
+    return app.exec();
+}
+
+QIcon VantrelApp::icon() {
+    // The resource lives in a static library; nothing else would pull it in.
+    Q_INIT_RESOURCE(vantrel);
+    QSvgRenderer svg(QStringLiteral(":/vantrel.svg"));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        svg.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void VantrelApp::buildHelpMenu(QMenu* menu, const std::optional<QString>& folder) {
+    const auto manual = Docs::find("Manual.html", folder);
+    const auto guide = Docs::find("AI Guide.md", folder);
+    if (manual) {
+        connect(menu->addAction("Manual"), &QAction::triggered, menu,
+                [path = *manual] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    }
+    if (guide) {
+        connect(menu->addAction("Guide for Your AI"), &QAction::triggered, menu,
+                [path = *guide] { Docs::reveal(path); });
+    }
+    if (manual || guide) menu->addSeparator();
+    connect(menu->addAction("Vantrel on " + VoiceModel::siteHost()), &QAction::triggered, menu,
+            [] { QDesktopServices::openUrl(VoiceModel::pageURL()); });
+}
+
+void VantrelApp::showAbout() {
+    AboutDialog about(icon(), m_window.get());
+    about.exec();
+}

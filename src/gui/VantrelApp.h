@@ -1,0 +1,35 @@
+#pragma once
+// The windowed application: one voice model for the run, the main window
+// and its menus (About, Quit, and Help built from the shipped documents).
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QMainWindow;
+class QMenu;
+class VoiceModel;
+
+class VantrelApp : public QObject {
+    Q_OBJECT
+
+public:
+    VantrelApp();
+    ~VantrelApp() override;
+
+    // Runs the application until it quits; argv0 names the program to Qt.
+    // Without a display it prints one error line and returns 1.
+    static int run(char* argv0);
+
+    static QIcon icon();
+    // Fills menu with the Help items for the documents found in folder.
+    static void buildHelpMenu(QMenu* menu, const std::optional<QString>& folder);
+
+    QMainWindow* window() const { return m_window.get(); }
+
+private:
+    void showAbout();
+
+    std::unique_ptr<VoiceModel> m_model;
+    std::unique_ptr<QMainWindow> m_window;
+};

@@ -1,0 +1,183 @@
+#include "VoiceModel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QSettings>
+#include <QStringList>
+#include <string_view>
+
+#include "AudioPlayer.h"
+#include "G2P.h"
+#include "Synth.h"
+#include "Unicode.h"
+#include "UpdateCheck.h"
+#include "WavWriter.h"
+
+namespace {
+
+const QString textKey = QStringLiteral("lastText");
+const QString paramsKey = QStringLiteral("lastParams");
+const QString customKey = QStringLiteral("customPresets");
+
+std::vector<float> renderText(const QString& text, const SynthParams& params) {
+    return Synth::render(G2P::convert(text.toStdString()), params);
+}
+
+QString askForWavPath() {
+    QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QObject::tr("WAV files (*.wav)"));
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    dialog.selectFile(QStringLiteral("vantrel.wav"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// The stored bytes under key; a value of another kind counts as absent.
+std::string storedBytes(const QSettings& settings, const QString& key) {
+    const QVariant value = settings.value(key);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray().toStdString()
+                                                   : std::string();
+}
+
+}  // namespace
+
+const QString VoiceModel::defaultText =
+    QStringLiteral("Greetings, human. I am Vantrel, a completely synthesized voice.");
+
+VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
+                       const QUrl& updateUrl)
+    : QObject(parent),
+      chooseSavePath(askForWavPath),
+      m_player(new AudioPlayer(this)),
+      m_persists(persists),
+      m_settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                               QStringLiteral("vantrel"), QStringLiteral("vantrel"), this)) {
+    const QVariant text = m_settings->value(textKey);
+    m_text = text.typeId() == QMetaType::QString ? text.toString() : defaultText;
+    if (const auto params = decodeParams(storedBytes(*m_settings, paramsKey))) m_params = *params;
+    if (const auto custom = decodePresetMap(storedBytes(*m_settings, customKey)))
+        m_customPresets = *custom;
+    updatePhonemes();
+    if (checkForUpdates) checkUpdate(updateUrl);
+}
+
+VoiceModel::~VoiceModel() = default;
+
+const std::vector<Preset>& VoiceModel::presets() { return Presets::stock(); }
+
+QString VoiceModel::siteHost() { return QStringLiteral(VANTREL_SITE_HOST); }
+
+QUrl VoiceModel::updateURL() {
+    return QUrl(QStringLiteral("https://%1/updates/vantrel.json").arg(siteHost()));
+}
+
+QUrl VoiceModel::pageURL() { return QUrl(QStringLiteral("https://%1/apps/vantrel/").arg(siteHost())); }
+
+std::optional<QString> VoiceModel::savableName(const QString& raw) {
+    const std::string name = Unicode::toUpper(Unicode::trim(raw.toStdString()));
+    if (name.empty() || Presets::findStock(name)) return std::nullopt;
+    return QString::fromStdString(name);
+}
+
+bool VoiceModel::isVersion(const QString& a, const QString& newerThan) {
+    return UpdateCheck::isVersion(a, newerThan);
+}
+
+void VoiceModel::setText(const QString& text) {
+    m_text = text;
+    emit textChanged();
+    updatePhonemes();
+    persist();
+}
+
+void VoiceModel::setParams(const SynthParams& params) {
+    m_params = params;
+    emit paramsChanged();
+    persist();
+}
+
+void VoiceModel::setLastBuffer(std::vector<float> samples) {
+    m_lastBuffer = std::move(samples);
+    emit lastBufferChanged();
+}
+
+void VoiceModel::setCustomPresets(PresetMap presets) {
+    m_customPresets = std::move(presets);
+    emit customPresetsChanged();
+    persistCustom();
+}
+
+void VoiceModel::setUpdateAvailable(const QUrl& url) {
+    m_updateAvailable = url;
+    emit updateAvailableChanged();
+}
+
+void VoiceModel::speak() {
+    setLastBuffer(renderText(m_text, m_params));
+    m_player->play(m_lastBuffer);
+}
+
+void VoiceModel::exportWav() {
+    const QString path = chooseSavePath ? chooseSavePath() : QString();
+    if (path.isEmpty()) return;
+    // A failed write changes nothing and, like the window, says nothing.
+    WavWriter::write(renderText(m_text, m_params), QFile::encodeName(path).toStdString());
+}
+
+void VoiceModel::updatePhonemes() {
+    QStringList clauses;
+    for (const PhonemeClause& clause : G2P::convert(m_text.toStdString())) {
+        QStringList symbols;
+        for (const std::string& symbol : clause.phonemes) {
+            if (symbol != "_") symbols << QString::fromStdString(symbol);
+        }
+        if (!symbols.isEmpty()) clauses << symbols.join(u' ');
+    }
+    m_phonemeReadout = clauses.join(QStringLiteral("  //  "));
+    emit phonemeReadoutChanged();
+}
+
+// Both writes go out in one sync: QSettings replaces the file through a
+// temporary one, so a crash leaves either the old store or the new one.
+void VoiceModel::persist() {
+    if (!m_persists) return;
+    m_settings->setValue(textKey, m_text);
+    m_settings->setValue(paramsKey, QByteArray::fromStdString(encodeParams(m_params)));
+    m_settings->sync();
+}
+
+void VoiceModel::persistCustom() {
+    if (!m_persists) return;
+    m_settings->setValue(customKey, QByteArray::fromStdString(encodePresetMap(m_customPresets)));
+    m_settings->sync();
+}
+
+std::optional<SynthParams> VoiceModel::paramsForPreset(const QString& name) const {
+    const std::string key = name.toStdString();
+    if (const SynthParams* stock = Presets::findStock(key)) return *stock;
+    if (const auto custom = m_customPresets.find(key); custom != m_customPresets.end())
+        return custom->second;
+    return std::nullopt;
+}
+
+std::optional<QString> VoiceModel::saveCustomPreset(const QString& typed) {
+    const auto name = savableName(typed);
+    if (!name) return std::nullopt;
+    PresetMap presets = m_customPresets;
+    presets[name->toStdString()] = m_params;
+    setCustomPresets(std::move(presets));
+    return name;
+}
+
+void VoiceModel::deleteCustomPreset(const QString& name) {
+    PresetMap presets = m_customPresets;
+    presets.erase(name.toStdString());
+    setCustomPresets(std::move(presets));
+}
+
+void VoiceModel::checkUpdate(const QUrl& url) {
+    UpdateCheck::start(url, QStringLiteral(VANTREL_VERSION), pageURL(), this,
+                       [this](const QUrl& target) { setUpdateAvailable(target); });
+}

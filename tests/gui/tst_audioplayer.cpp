@@ -1,0 +1,128 @@
+// Playback through a real PulseAudio server (see with-pulse.sh).
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "AudioPlayer.h"
+
+namespace {
+
+constexpr double rate = 44100;
+
+std::vector<float> tone(double seconds) {
+    std::vector<float> samples(std::size_t(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.3 * std::sin(2 * std::numbers::pi * 440 * double(i) / rate));
+    return samples;
+}
+
+// Streams connected to the server, the keep-alive stream of with-pulse.sh included.
+int serverStreams() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                          QStringLiteral("sink-inputs")});
+    pactl.waitForFinished();
+    return int(pactl.readAllStandardOutput().count('\n'));
+}
+
+bool near(double value, double expected) {
+    return value >= 0.6 * expected && value <= 1.4 * expected;
+}
+
+// A buffer cannot have been heard to its end before its length has passed.
+bool endedAfter(qint64 elapsedMs, double seconds) {
+    return elapsedMs >= qint64(seconds * 1000) && elapsedMs <= qint64(seconds * 1400);
+}
+
+}  // namespace
+
+class tst_AudioPlayer : public QObject {
+    Q_OBJECT
+
+    int m_idleStreams = 0;
+
+private slots:
+    void initTestCase() { m_idleStreams = serverStreams(); }
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    void playsToTheEnd() {
+        AudioPlayer player;
+        QSignalSpy changes(&player, &AudioPlayer::isPlayingChanged);
+        QElapsedTimer clock;
+        clock.start();
+        player.play(tone(1.0));
+        QVERIFY(player.isPlaying());
+        QCOMPARE(changes.count(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+        QVERIFY2(endedAfter(clock.elapsed(), 1.0), qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.last().first().toBool(), false);
+        QVERIFY(!player.playheadFrame());
+        QTRY_COMPARE(serverStreams(), m_idleStreams);  // the stream is released
+    }
+
+    void playheadFollowsWhatIsHeard() {
+        AudioPlayer player;
+        const std::vector<float> samples = tone(2.0);
+        QElapsedTimer clock;
+        clock.start();
+        player.play(samples);
+        QTRY_VERIFY(player.playheadFrame().value_or(0) > 0);
+
+        QTest::qWait(300);
+        const qint64 f0 = *player.playheadFrame();
+        const double t0 = clock.nsecsElapsed() / 1e9;
+        QTest::qWait(800);
+        const qint64 f1 = *player.playheadFrame();
+        const double t1 = clock.nsecsElapsed() / 1e9;
+
+        QVERIFY2(near((f1 - f0) / (t1 - t0), rate), qPrintable(QString::number((f1 - f0) / (t1 - t0))));
+        // Never ahead of the time since play; behind it by no more than the
+        // output latency.
+        QVERIFY2(f1 <= qint64(t1 * rate), qPrintable(QString::number(f1 - t1 * rate)));
+        QVERIFY2(f1 >= qint64((t1 - 0.4) * rate), qPrintable(QString::number(f1 - t1 * rate)));
+        QVERIFY(f1 < qint64(samples.size()));
+    }
+
+    void stopEndsPlaybackAtOnce() {
+        AudioPlayer player;
+        QSignalSpy changes(&player, &AudioPlayer::isPlayingChanged);
+        player.play(tone(1.0));
+        QTRY_VERIFY(player.playheadFrame().value_or(0) > 0);
+        player.stop();
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.playheadFrame());
+        QTRY_COMPARE(serverStreams(), m_idleStreams);
+
+        QTest::qWait(1200);  // past the end the buffer would have had
+        QCOMPARE(changes.count(), 2);
+        QVERIFY(!player.isPlaying());
+
+        player.stop();  // while idle: nothing to report
+        QCOMPARE(changes.count(), 2);
+    }
+
+    void secondPlayReplacesFirst() {
+        AudioPlayer player;
+        QSignalSpy changes(&player, &AudioPlayer::isPlayingChanged);
+        QElapsedTimer clock;
+        clock.start();
+        player.play(tone(0.3));
+        player.play(tone(1.2));
+        QCOMPARE(changes.count(), 3);  // on, off for the switch, on again
+        QVERIFY(player.isPlaying());
+
+        QTest::qWait(700);  // the first buffer would be over by now
+        QVERIFY(player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+        QVERIFY2(endedAfter(clock.elapsed(), 1.2), qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(changes.count(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AudioPlayer)
+#include "tst_audioplayer.moc"

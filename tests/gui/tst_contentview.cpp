@@ -1,0 +1,314 @@
+// The main window and its save sheet, driven through their real widgets.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "CRTButton.h"
+#include "ContentView.h"
+#include "GuiTestEnvironment.h"
+#include "ParamSlider.h"
+#include "Presets.h"
+#include "Theme.h"
+#include "VoiceModel.h"
+
+namespace {
+
+const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  "VIB RATE", "CHARACTER", "DRIVE",
+                                    "BREATH",    "RING MOD", "RING HZ", "FLANGE", "MONOTONE", "SIBILANCE"};
+
+SynthParams stock(const char* name) { return *Presets::findStock(name); }
+
+// One window on a model that neither persists nor asks for updates.
+struct Window {
+    VoiceModel model{false, false};
+    ContentView view{&model};
+
+    Window() {
+        view.resize(820, 760);
+        view.show();
+    }
+
+    template <typename T>
+    T* child(const char* name) const {
+        T* found = view.findChild<T*>(name);
+        if (!found) qFatal("no child %s", name);
+        return found;
+    }
+    QComboBox* presetMenu() const { return child<QComboBox>("presetMenu"); }
+    ParamSlider* slider(const char* label) const { return child<ParamSlider>(label); }
+    void choose(const QString& entry) const { presetMenu()->setCurrentIndex(presetMenu()->findText(entry)); }
+
+    QDialog* openSheet() const {
+        child<CRTButton>("saveVoice")->click();
+        auto* sheet = view.findChild<QDialog*>();
+        if (!sheet || !sheet->isVisible()) qFatal("save sheet not shown");
+        return sheet;
+    }
+};
+
+// Answers every request with one update manifest.
+class ManifestServer : public QTcpServer {
+public:
+    explicit ManifestServer(QByteArray body) : m_body(std::move(body)) {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                              "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QUrl url() const { return QUrl(QString("http://127.0.0.1:%1/updates/vantrel.json").arg(serverPort())); }
+
+private:
+    QByteArray m_body;
+};
+
+}  // namespace
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithoutSelectionEvenOnAPresetVoice() {
+        Window w;
+        QCOMPARE(w.model.params(), stock("CLASSIC"));
+        QCOMPARE(w.presetMenu()->currentText(), QString("PRESET"));
+        QCOMPARE(w.view.presetSelection(), std::nullopt);
+    }
+
+    void defaultValueTexts() {
+        Window w;
+        const char* const expected[] = {"110HZ", "1.00X", "0.050S", "0.020", "5.5HZ", "1.00", "1.5",
+                                        "0.00",  "0.00",  "40HZ",   "0.00",  "0.00", "0.50"};
+        for (int i = 0; i < 13; ++i)
+            QCOMPARE(w.slider(sliderLabels[i])->findChild<QLabel*>("value")->text(), QString(expected[i]));
+    }
+
+    void choosingAPresetLoadsAllValuesAndStays() {
+        Window w;
+        w.choose("DEEP THOUGHT");
+        const SynthParams deep = stock("DEEP THOUGHT");
+        QCOMPARE(w.model.params(), deep);
+        QCOMPARE(w.presetMenu()->currentText(), QString("DEEP THOUGHT"));
+        QCOMPARE(w.view.presetSelection(), std::optional<QString>("DEEP THOUGHT"));
+        QCOMPARE(w.slider("PITCH")->findChild<QLabel*>("value")->text(), QString("72HZ"));
+        QCOMPARE(w.slider("CHARACTER")->findChild<QLabel*>("value")->text(), QString("0.82"));
+
+        w.choose("CHOIR");
+        QCOMPARE(w.child<QComboBox>("harmony")->currentText(), QString("MAJOR"));
+        QCOMPARE(w.model.params(), stock("CHOIR"));
+    }
+
+    void nudgingASliderReturnsToPreset() {
+        Window w;
+        w.choose("DEEP THOUGHT");
+        QSlider* speed = w.slider("SPEED")->slider();
+        speed->setValue(speed->value() + 1);
+        QCOMPARE(w.presetMenu()->currentText(), QString("PRESET"));
+        QCOMPARE(w.view.presetSelection(), std::nullopt);
+        SynthParams nudged = stock("DEEP THOUGHT");
+        QVERIFY(w.model.params().speed > nudged.speed);
+        nudged.speed = w.model.params().speed;
+        QCOMPARE(w.model.params(), nudged);
+    }
+
+    void syncingSlidersWritesNothingBack() {
+        Window w;
+        SynthParams odd;
+        odd.glide = 0.0123456789;  // between two slider steps
+        QSignalSpy changes(&w.model, &VoiceModel::paramsChanged);
+        w.model.setParams(odd);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(w.model.params().glide, 0.0123456789);
+    }
+
+    void choosingPresetEntryChangesNothing() {
+        Window w;
+        w.choose("SPRITE");
+        QSignalSpy changes(&w.model, &VoiceModel::paramsChanged);
+        w.presetMenu()->setCurrentIndex(0);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(w.model.params(), stock("SPRITE"));
+        QCOMPARE(w.view.presetSelection(), std::nullopt);
+    }
+
+    void saveHints_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("savable");
+        QTest::newRow("empty") << "" << "NAME IT, THEN PRESS SAVE" << false;
+        QTest::newRow("blank") << " \t " << "NAME IT, THEN PRESS SAVE" << false;
+        QTest::newRow("stock") << "  classic " << "A STOCK VOICE HAS THAT NAME" << false;
+        QTest::newRow("new") << "my voice" << "SAVES AS MY VOICE" << true;
+        QTest::newRow("inner blanks") << "a  b" << "SAVES AS A  B" << true;
+        QTest::newRow("existing") << "Robot" << "REPLACES YOUR VOICE ROBOT" << true;
+    }
+
+    void saveHints() {
+        QFETCH(QString, typed);
+        QFETCH(QString, hint);
+        QFETCH(bool, savable);
+        Window w;
+        w.model.saveCustomPreset("robot");
+        QDialog* sheet = w.openSheet();
+        QCOMPARE(sheet->findChild<QLabel*>("hint")->text(), QString("NAME IT, THEN PRESS SAVE"));
+        QTest::keyClicks(sheet->findChild<QLineEdit*>("name"), typed);
+        QCOMPARE(sheet->findChild<QLabel*>("hint")->text(), hint);
+        auto* save = sheet->findChild<CRTButton*>("save");
+        QCOMPARE(save->isEnabled(), savable);
+        QCOMPARE(save->opacity(), savable ? 1.0 : 0.4);
+    }
+
+    void returnSavesAndSelects() {
+        Window w;
+        w.choose("ORACLE");
+        QDialog* sheet = w.openSheet();
+        auto* field = sheet->findChild<QLineEdit*>("name");
+        QTest::keyClicks(field, "my voice");
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(w.model.customPresets().at("MY VOICE"), stock("ORACLE"));
+        QCOMPARE(w.presetMenu()->currentText(), QString("\u2605 MY VOICE"));
+        QCOMPARE(w.model.params(), stock("ORACLE"));
+        QVERIFY(w.child<CRTButton>("delete")->isVisible());
+    }
+
+    void returnWithoutASavableNameKeepsTheSheet() {
+        Window w;
+        QDialog* sheet = w.openSheet();
+        auto* field = sheet->findChild<QLineEdit*>("name");
+        QTest::keyClicks(field, "drone");
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(w.model.customPresets().empty());
+    }
+
+    void escapeCancels() {
+        Window w;
+        w.choose("MICRO");
+        QDialog* sheet = w.openSheet();
+        auto* field = sheet->findChild<QLineEdit*>("name");
+        QTest::keyClicks(field, "kept");
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!sheet->isVisible());
+        QVERIFY(w.model.customPresets().empty());
+        QCOMPARE(w.view.presetSelection(), std::optional<QString>("MICRO"));
+        // The next SAVE VOICE starts from an empty name.
+        QVERIFY(w.openSheet()->findChild<QLineEdit*>("name")->text().isEmpty());
+    }
+
+    void deleteOnlyForACustomVoice() {
+        Window w;
+        w.model.saveCustomPreset("zed");
+        w.model.saveCustomPreset("alpha");
+        auto* remove = w.child<CRTButton>("delete");
+        QVERIFY(!remove->isVisible());
+        w.choose("WHISPER");
+        QVERIFY(!remove->isVisible());
+
+        // Stock voices, a separator, then the custom ones in name order.
+        QComboBox* menu = w.presetMenu();
+        QCOMPARE(menu->count(), 1 + 12 + 1 + 2);
+        QCOMPARE(menu->itemText(14), QString("\u2605 ALPHA"));
+        QCOMPARE(menu->itemText(15), QString("\u2605 ZED"));
+
+        w.choose("\u2605 ZED");
+        QVERIFY(remove->isVisible());
+        const SynthParams before = w.model.params();
+        remove->click();
+        QVERIFY(!w.model.customPresets().count("ZED"));
+        QCOMPARE(w.view.presetSelection(), std::nullopt);
+        QCOMPARE(menu->currentText(), QString("PRESET"));
+        QCOMPARE(w.model.params(), before);
+        QVERIFY(!remove->isVisible());
+        QCOMPARE(menu->findText("\u2605 ZED"), -1);
+    }
+
+    // At the minimum width, with DELETE shown, the row squeezes but never overlaps.
+    void transportRowFitsTheMinimumWidth() {
+        Window w;
+        w.model.saveCustomPreset("a long voice name");
+        w.choose("\u2605 A LONG VOICE NAME");
+        QTRY_VERIFY(w.child<CRTButton>("delete")->isVisible());
+        int right = 0;
+        for (const char* name : {"speak", "stop", "exportWav", "presetMenu", "saveVoice", "delete"}) {
+            const QRect box = w.child<QWidget>(name)->geometry();
+            QVERIFY2(box.left() > right, name);
+            right = box.right();
+        }
+        QVERIFY(right < w.view.width() - 22);
+        QCOMPARE(w.presetMenu()->width(), 180);
+    }
+
+    void ctrlReturnInTheEditorSpeaks() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        auto* editor = w.child<QPlainTextEdit>("editor");
+        editor->setFocus();
+        QTest::keyClicks(editor, " Hello");
+        QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(spoken.count(), 1);
+        QVERIFY(!w.model.lastBuffer().empty());
+        QVERIFY(!editor->toPlainText().contains('\n'));
+        QCOMPARE(w.model.text(), editor->toPlainText());
+    }
+
+    void updateLinkAppearsInTheFooter() {
+        ManifestServer server("{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}");
+        VoiceModel model(true, false, nullptr, server.url());
+        ContentView view(&model);
+        view.resize(820, 760);
+        view.show();
+        auto* link = view.findChild<QLabel*>("updateLink");
+        QLabel* footer = nullptr;
+        for (auto* label : view.findChildren<QLabel*>())
+            if (label->text().startsWith("VANTREL 1.3.0")) footer = label;
+        QVERIFY(footer);
+        QVERIFY(!link->isVisible());
+        QVERIFY(footer->x() > 22);
+
+        QTRY_VERIFY(link->isVisible());
+        QVERIFY(link->text().contains("UPDATE AVAILABLE \u2192"));
+        QVERIFY(link->text().contains("https://vantrel.example/get"));
+        QTRY_COMPARE(footer->x(), 22);
+        QVERIFY(link->geometry().right() > view.width() - 30);
+    }
+
+    void gridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("minimum window") << 820 << 3;
+        QTest::newRow("snapshot") << 1240 << 6;
+    }
+
+    void gridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        Window w;
+        w.view.resize(width, 880);
+        QTRY_COMPARE(w.view.gridColumns(), columns);
+    }
+};
+
+int main(int argc, char** argv) {
+    GuiTestEnvironment environment;
+    QApplication app(argc, argv);
+    Theme::installStyle();
+    ContentViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_contentview.moc"

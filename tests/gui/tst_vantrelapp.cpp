@@ -1,0 +1,90 @@
+// The application shell: its window, its menus and the About panel.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AboutDialog.h"
+#include "GuiTestEnvironment.h"
+#include "VantrelApp.h"
+#include "VoiceModel.h"
+
+namespace {
+
+QStringList itemTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions()) texts << (action->isSeparator() ? "--" : action->text());
+    return texts;
+}
+
+}  // namespace
+
+class VantrelAppTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void helpMenu_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("items");
+        const QString site = "Vantrel on " + VoiceModel::siteHost();
+        QTest::newRow("both") << QStringList{"Vantrel Manual.html", "Vantrel AI Guide.md"}
+                              << QStringList{"Manual", "Guide for Your AI", "--", site};
+        QTest::newRow("guide only") << QStringList{"Vantrel AI Guide.md", "Manual.htm"}
+                                    << QStringList{"Guide for Your AI", "--", site};
+        QTest::newRow("neither") << QStringList{} << QStringList{site};
+    }
+
+    void helpMenu() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, items);
+        QTemporaryDir docs;
+        for (const QString& name : files) {
+            QFile file(QDir(docs.path()).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QMenu menu;
+        VantrelApp::buildHelpMenu(&menu, docs.path());
+        QCOMPARE(itemTexts(menu), items);
+    }
+
+    void windowAndMenus() {
+        VantrelApp app;
+        QMainWindow* window = app.window();
+        QCOMPARE(window->windowTitle(), QString("Vantrel"));
+        QVERIFY(window->centralWidget()->minimumSize() == QSize(820, 760));
+        const QList<QAction*> menus = window->menuBar()->actions();
+        QCOMPARE(menus.first()->text(), QString("Vantrel"));
+        const QStringList appItems = itemTexts(*menus.first()->menu());
+        QCOMPARE(appItems.first(), QString("About Vantrel"));
+        QCOMPARE(menus.first()->menu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(menus.last()->text(), QString("Help"));
+    }
+
+    void aboutPanel() {
+        AboutDialog about(VantrelApp::icon());
+        QStringList texts;
+        for (const QLabel* label : about.findChildren<QLabel*>()) texts << label->text();
+        QVERIFY(texts.contains("Vantrel"));
+        QVERIFY(texts.contains("Version 1.3.0"));
+        const auto* credits = about.findChild<QLabel*>("credits");
+        QCOMPARE(credits->text(), "A completely synthesized voice.\nRule-based formant synthesis. No samples, no AI.\n\n"
+                                  "Part of the Quintal suite\n" + VoiceModel::siteHost());
+        QCOMPARE(credits->font().pixelSize(), 11);
+        QVERIFY(QFontInfo(credits->font()).fixedPitch());
+        QVERIFY(!VantrelApp::icon().pixmap(64, 64).isNull());
+    }
+};
+
+int main(int argc, char** argv) {
+    GuiTestEnvironment environment;
+    QApplication app(argc, argv);
+    VantrelAppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_vantrelapp.moc"

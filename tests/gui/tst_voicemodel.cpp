@@ -1,0 +1,310 @@
+// The voice model against a real preferences file in a private config folder.
+// "Restarts" are separate processes: this program run with --child.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include "G2P.h"
+#include "Synth.h"
+#include "VoiceModel.h"
+#include "WavWriter.h"
+
+namespace {
+
+const QString storeFile = QStringLiteral("vantrel/vantrel.conf");
+
+SynthParams edited() {
+    SynthParams p;
+    p.pitch = 200;
+    p.flange = 0.25;
+    p.harmony = "minor";
+    return p;
+}
+
+// Child modes. "edit TEXT": a persisting model takes TEXT, the edited voice
+// and a saved voice "robot", then the process is killed on the spot.
+// "dump": prints what a fresh model loads, as one JSON object.
+int runChild(const QStringList& args) {
+    if (args.value(0) == QLatin1String("edit")) {
+        VoiceModel model(false, true);
+        model.setText(args.value(1));
+        model.setParams(edited());
+        model.saveCustomPreset(QStringLiteral("robot"));
+        std::raise(SIGKILL);
+    }
+    VoiceModel model(false, false);
+    const nlohmann::json dump = {{"text", model.text().toStdString()},
+                                 {"params", encodeParams(model.params())},
+                                 {"custom", encodePresetMap(model.customPresets())}};
+    std::puts(dump.dump().c_str());
+    return 0;
+}
+
+struct Loaded {
+    QString text;
+    SynthParams params;
+    PresetMap custom;
+};
+
+Loaded loadInChild() {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("dump")});
+    child.waitForFinished();
+    const auto dump = nlohmann::json::parse(child.readAllStandardOutput().toStdString());
+    return {QString::fromStdString(dump["text"].get<std::string>()),
+            *decodeParams(dump["params"].get<std::string>()),
+            *decodePresetMap(dump["custom"].get<std::string>())};
+}
+
+void editInChild(const QString& text) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), QStringLiteral("edit"), text});
+    child.waitForFinished();
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+}
+
+}  // namespace
+
+class tst_VoiceModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit tst_VoiceModel(const QString& configDir) : m_store(QDir(configDir).filePath(storeFile)) {}
+
+private:
+    QString m_store;
+
+    static void writeStore(const QList<std::pair<QString, QVariant>>& entries) {
+        QSettings settings(QStringLiteral("vantrel"), QStringLiteral("vantrel"));
+        for (const auto& [key, value] : entries) settings.setValue(key, value);
+        settings.sync();
+    }
+
+private slots:
+    void init() { QFile::remove(m_store); }
+
+    void firstStartUsesDefaultsAndWritesNothing() {
+        VoiceModel model(false, true);
+        QCOMPARE(model.text(), VoiceModel::defaultText);
+        QVERIFY(model.params() == SynthParams{});
+        QVERIFY(model.customPresets().empty());
+        QCOMPARE(model.phonemeReadout(),
+                 QStringLiteral("G R IY T IH NG Z  //  HH Y UW M AX N  //  AY AE M V AE N T R EH L"
+                                "  //  AX K AA M P AX L IY T L IY S IH N TH EH Z AY Z D V OY S"));
+        QVERIFY(model.lastBuffer().empty());
+        QVERIFY(!model.updateAvailable());
+        QVERIFY(!QFile::exists(m_store));
+    }
+
+    void editsSurviveAKill_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("Hello there.");
+        QTest::newRow("ini specials") << QStringLiteral("a, b; \"c\" = [d] \\e\nsecond line");
+        QTest::newRow("looks like a stored value") << QStringLiteral("@ByteArray(x) @Variant(y)");
+        QTest::newRow("unicode and blanks") << QStringLiteral("  Grüße, 世界 👋  ");
+        QTest::newRow("empty") << QString();
+    }
+    void editsSurviveAKill() {
+        QFETCH(QString, text);
+        editInChild(text);
+        const Loaded loaded = loadInChild();
+        QCOMPARE(loaded.text, text);
+        QVERIFY(loaded.params == edited());
+        QCOMPARE(loaded.custom.size(), std::size_t(1));
+        QVERIFY(loaded.custom.at("ROBOT") == edited());
+    }
+
+    void writesReplaceTheWholeFile() {
+        VoiceModel model(false, true);
+        model.setText(QStringLiteral("one"));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(m_store).constData(), &before), 0);
+        model.setText(QStringLiteral("two"));
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(m_store).constData(), &after), 0);
+        QVERIFY(before.st_ino != after.st_ino);  // renamed into place, not rewritten
+        QCOMPARE(QFileInfo(m_store).dir().entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("vantrel.conf")});
+    }
+
+    void undecodableEntriesFallBackUntilOverwritten() {
+        writeStore({{QStringLiteral("lastText"), QByteArray("bytes, not a string")},
+                    {QStringLiteral("lastParams"), QByteArray("{\"pitch\": ")},
+                    {QStringLiteral("customPresets"), QByteArray("{\"X\": {\"pitch\": \"high\"}}")}});
+        SynthParams changed;
+        changed.speed = 1.5;
+        {
+            VoiceModel model(false, true);
+            QCOMPARE(model.text(), VoiceModel::defaultText);
+            QVERIFY(model.params() == SynthParams{});
+            QVERIFY(model.customPresets().empty());
+            model.setParams(changed);
+        }
+        const Loaded loaded = loadInChild();
+        QVERIFY(loaded.params == changed);
+        QCOMPARE(loaded.text, VoiceModel::defaultText);
+    }
+
+    void outOfRangeParamsStillLoad() {
+        writeStore({{QStringLiteral("lastParams"), QByteArray("{\"speed\": 0, \"drive\": 0, \"pitch\": -5}")}});
+        VoiceModel model(false, false);
+        QCOMPARE(model.params().speed, 0.0);
+        QCOMPARE(model.params().pitch, -5.0);
+        model.speak();  // the synthesiser guards the values
+        QVERIFY(!model.lastBuffer().empty());
+    }
+
+    void modelWithoutPersistenceNeverWrites() {
+        editInChild(QStringLiteral("stored"));
+        QFile file(m_store);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        const QDateTime modified = QFileInfo(m_store).lastModified();
+
+        VoiceModel model(false, false);
+        QCOMPARE(model.text(), QStringLiteral("stored"));
+        QVERIFY(model.params() == edited());
+        QCOMPARE(model.customPresets().size(), std::size_t(1));
+        model.setText(QStringLiteral("changed"));
+        model.setParams(SynthParams{});
+        model.saveCustomPreset(QStringLiteral("another"));
+        model.deleteCustomPreset(QStringLiteral("ROBOT"));
+
+        file.seek(0);
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QFileInfo(m_store).lastModified(), modified);
+    }
+
+    void readoutJoinsClauses_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("readout");
+        QTest::newRow("two clauses") << "Hello, world." << "HH EH L OW  //  W ER L D";
+        QTest::newRow("word gaps dropped") << "I am" << "AY AE M";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("punctuation only") << "?!, ..." << "";
+    }
+    void readoutJoinsClauses() {
+        QFETCH(QString, text);
+        QFETCH(QString, readout);
+        VoiceModel model(false, false);
+        QSignalSpy textChanges(&model, &VoiceModel::textChanged);
+        QSignalSpy readoutChanges(&model, &VoiceModel::phonemeReadoutChanged);
+        model.setText(text);
+        QCOMPARE(model.phonemeReadout(), readout);
+        QCOMPARE(textChanges.count(), 1);
+        QCOMPARE(readoutChanges.count(), 1);
+    }
+
+    void exportWritesCurrentTextAndKeepsLastBuffer() {
+        QTemporaryDir out;
+        VoiceModel model(false, false);
+        model.setText(QStringLiteral("first words"));
+        model.speak();
+        const std::vector<float> spoken = model.lastBuffer();
+        QVERIFY(!spoken.empty());
+
+        model.setText(QStringLiteral("second words"));
+        SynthParams voice;
+        voice.pitch = 150;
+        model.setParams(voice);
+        const QString path = out.filePath(QStringLiteral("out.wav"));
+        model.chooseSavePath = [&] { return path; };
+        model.exportWav();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto expected = WavWriter::encode(Synth::render(G2P::convert("second words"), voice));
+        QCOMPARE(file.readAll(), QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                            qsizetype(expected.size())));
+        QVERIFY(model.lastBuffer() == spoken);
+
+        // Cancelled, or a folder that does not exist: nothing is written.
+        model.chooseSavePath = [] { return QString(); };
+        model.exportWav();
+        model.chooseSavePath = [&] { return out.filePath(QStringLiteral("missing/out.wav")); };
+        model.exportWav();
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("out.wav")});
+    }
+
+    void savableName_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("name");  // null: not savable
+        QTest::newRow("trimmed, upper-cased") << " \t deep voice \n" << "DEEP VOICE";
+        QTest::newRow("full case mapping") << "straße" << "STRASSE";
+        QTest::newRow("blanks only") << "  \n " << QString();
+        QTest::newRow("empty") << "" << QString();
+        QTest::newRow("stock name") << "classic" << QString();
+        QTest::newRow("stock name, mixed case") << "Deep Thought" << QString();
+        QTest::newRow("stock name with inner blank change") << "deep  thought" << "DEEP  THOUGHT";
+    }
+    void savableName() {
+        QFETCH(QString, raw);
+        QFETCH(QString, name);
+        QCOMPARE(VoiceModel::savableName(raw).value_or(QString()), name);
+        QCOMPARE(VoiceModel::savableName(raw).has_value(), !name.isNull());
+    }
+
+    void customPresetsSaveReplaceAndDelete() {
+        VoiceModel model(false, true);
+        QSignalSpy changes(&model, &VoiceModel::customPresetsChanged);
+        model.setParams(edited());
+        QCOMPARE(model.saveCustomPreset(QStringLiteral("robot")), QStringLiteral("ROBOT"));
+        SynthParams other;
+        other.pitch = 90;
+        model.setParams(other);
+        QCOMPARE(model.saveCustomPreset(QStringLiteral("Robot")), QStringLiteral("ROBOT"));
+        QCOMPARE(model.customPresets().size(), std::size_t(1));
+        QVERIFY(model.paramsForPreset(QStringLiteral("ROBOT")) == other);
+        QVERIFY(!model.saveCustomPreset(QStringLiteral("sprite")));
+        QCOMPARE(changes.count(), 2);
+
+        model.deleteCustomPreset(QStringLiteral("ROBOT"));
+        QVERIFY(model.customPresets().empty());
+        QVERIFY(!model.paramsForPreset(QStringLiteral("ROBOT")));
+        QVERIFY(loadInChild().custom.empty());
+    }
+
+    void deletingAnUnknownNameStillWrites() {
+        VoiceModel model(false, true);
+        QVERIFY(!QFile::exists(m_store));
+        model.deleteCustomPreset(QStringLiteral("NOPE"));
+        QVERIFY(QFile::exists(m_store));
+        QVERIFY(loadInChild().custom.empty());
+    }
+
+    void stockPresetsWinLookups() {
+        writeStore({{QStringLiteral("customPresets"),
+                     QByteArray("{\"CLASSIC\": {\"pitch\": 300}, \"classic\": {\"pitch\": 250}}")}});
+        VoiceModel model(false, false);
+        QVERIFY(model.paramsForPreset(QStringLiteral("CLASSIC")) == SynthParams{});
+        QCOMPARE(model.paramsForPreset(QStringLiteral("classic"))->pitch, 250.0);
+        QCOMPARE(model.paramsForPreset(QStringLiteral("DEEP THOUGHT"))->pitch, 72.0);
+        QVERIFY(!model.paramsForPreset(QStringLiteral("Deep Thought")));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(app.arguments().mid(2));
+    }
+    // The config folder must be in place before anything asks QSettings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QCoreApplication app(argc, argv);
+    tst_VoiceModel test(config.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_voicemodel.moc"
