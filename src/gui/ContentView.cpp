@@ -36,7 +36,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     setPalette(Theme::darkPalette());
     setAutoFillBackground(true);
 
-    m_scope = new ScopeView(m_model, m_model->player());
+    auto* scope = new ScopeView(m_model, m_model->player());
     m_readout = new ElidedLabel(2);
     m_readout->setObjectName("readout");
     m_readout->setFont(Theme::font(11));
@@ -48,7 +48,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
     column->addLayout(buildHeader());
-    column->addWidget(m_scope, 1);
+    column->addWidget(scope, 1);
     column->addWidget(buildEditor());
     column->addWidget(m_readout);
     column->addLayout(buildTransport());

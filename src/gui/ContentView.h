@@ -17,7 +17,6 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class SaveSheet;
-class ScopeView;
 class VoiceModel;
 
 class ContentView : public QWidget {
@@ -61,7 +60,6 @@ private:
     VoiceModel* m_model = nullptr;
     std::optional<QString> m_presetSelection;
 
-    ScopeView* m_scope = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     ElidedLabel* m_readout = nullptr;
     QComboBox* m_presetMenu = nullptr;

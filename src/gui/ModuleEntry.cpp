@@ -7,7 +7,6 @@
 extern "C" __attribute__((visibility("default"))) int vantrel_gui_run(int mode, int argc, char** argv) {
     // This module carries its own copy of the command-line state.
     CommandLine::setArgs(argc, argv);
-    char* argv0 = argc > 0 ? argv[0] : const_cast<char*>("vantrel");
-    if (mode == static_cast<int>(GuiMode::snapshot)) return Snapshot::run(argv0);
-    return VantrelApp::run(argv0);
+    if (mode == static_cast<int>(GuiMode::snapshot)) return Snapshot::run(argv[0]);
+    return VantrelApp::run(argv[0]);
 }

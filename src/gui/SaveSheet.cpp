@@ -80,7 +80,7 @@ QString SaveSheet::saveHint(const VoiceModel& model, const QString& typed) {
     return "SAVES AS " + *name;
 }
 
-QString SaveSheet::name() const { return m_field->text(); }
+QString SaveSheet::newPresetName() const { return m_field->text(); }
 
 void SaveSheet::present() {
     m_field->clear();
@@ -88,14 +88,14 @@ void SaveSheet::present() {
 }
 
 void SaveSheet::commitSave() {
-    if (!VoiceModel::savableName(m_field->text())) return;
-    if (const auto name = m_model->saveCustomPreset(m_field->text())) emit saved(*name);
+    if (!VoiceModel::savableName(newPresetName())) return;
+    if (const auto name = m_model->saveCustomPreset(newPresetName())) emit saved(*name);
     accept();
 }
 
 void SaveSheet::refresh() {
-    m_hint->setText(saveHint(*m_model, m_field->text()));
-    const bool savable = VoiceModel::savableName(m_field->text()).has_value();
+    m_hint->setText(saveHint(*m_model, newPresetName()));
+    const bool savable = VoiceModel::savableName(newPresetName()).has_value();
     m_save->setEnabled(savable);
     m_save->setOpacity(savable ? 1.0 : 0.4);
 }

@@ -17,7 +17,8 @@ public:
     // What saving the typed name would do.
     static QString saveHint(const VoiceModel& model, const QString& typed);
 
-    QString name() const;
+    // The name as typed, neither trimmed nor upper-cased.
+    QString newPresetName() const;
     // Empties the name field and shows the sheet over its window.
     void present();
     void commitSave();
