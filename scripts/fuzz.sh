@@ -18,7 +18,7 @@ for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
   status=0
   ./build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$work" "fuzz/corpus/$t" >"$work.log" 2>&1 || status=$?
+    -print_final_stats=1 -artifact_prefix="build-fuzz/$t-" "$work" "fuzz/corpus/$t" >"$work.log" 2>&1 || status=$?
   grep -E '^stat::(number_of_executed_units|peak_rss_mb)|ERROR|SUMMARY' "$work.log" || true
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$work.log"

@@ -18,6 +18,82 @@ constexpr qint64 playingSpan = 2048;
 constexpr double verticalScale = 0.44;
 constexpr double glowRadius = 6;
 constexpr double glowOpacity = 0.8;
+constexpr double cornerRadius = 10;
+
+// A premultiplied pixel times a / 255, rounded, all four channels at once.
+QRgb scaled(QRgb pixel, quint32 a) {
+    quint32 rb = (pixel & 0xff00ffu) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    quint32 ag = ((pixel >> 8) & 0xff00ffu) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// Premultiplied top laid over bottom.
+QRgb over(QRgb top, QRgb bottom) { return top + scaled(bottom, 255 - qAlpha(top)); }
+
+// Filled shapes are rasterised with exact area coverage the way font
+// renderers do it, but down the columns: every edge leaves, in each column
+// it crosses, the change of coverage from one cell to the next, and running
+// sums down the columns turn those changes into coverage. Qt's own
+// rasteriser would hand long edges to its worker threads, which is slow on a
+// busy machine.
+
+// Adds the edge from a to b, in pixels, to the changes of a plane width
+// cells across and rows + 2 down. Parts above or below the plane are
+// pressed onto its top or bottom.
+void addEdge(std::vector<float>& changes, int width, int rows, QPointF a, QPointF b) {
+    if (a.x() == b.x()) return;
+    const double direction = a.x() < b.x() ? 1 : -1;
+    if (b.x() < a.x()) std::swap(a, b);
+    const double slope = (b.y() - a.y()) / (b.x() - a.x());
+    // The integral from 0 to s of min(max(r, 0), 1): how much of a cell an
+    // edge leaves covered, summed over the edge's heights.
+    const auto ramp = [](double s) { return s <= 0 ? 0 : s < 1 ? s * s / 2 : s - 0.5; };
+    const int begin = std::max(0, static_cast<int>(std::floor(a.x())));
+    const int end = std::min(width, static_cast<int>(std::ceil(b.x())));
+    for (int column = begin; column < end; ++column) {
+        const double left = std::max<double>(column, a.x());
+        const double right = std::min<double>(column + 1, b.x());
+        double top = std::clamp(a.y() + (left - a.x()) * slope, 0.0, double(rows));
+        double bottom = std::clamp(a.y() + (right - a.x()) * slope, 0.0, double(rows));
+        if (top > bottom) std::swap(top, bottom);
+        const double change = direction * (right - left);
+        const auto cell = [&](int row) -> float& {
+            return changes[static_cast<std::size_t>(row) * width + column];
+        };
+        const int topCell = static_cast<int>(std::floor(top));
+        const int bottomCell = static_cast<int>(std::ceil(bottom));
+        if (bottomCell <= topCell + 1) {
+            // Within one cell, the part below the edge's mean height.
+            const double mean = (top + bottom) / 2 - topCell;
+            cell(topCell) += static_cast<float>(change * (1 - mean));
+            cell(topCell + 1) += static_cast<float>(change * mean);
+            continue;
+        }
+        // Across several: the covered share of each cell, averaged over the
+        // heights the edge takes in this column.
+        const double scale = 1 / (bottom - top);
+        double before = 0;
+        for (int row = topCell; row <= bottomCell; ++row) {
+            const double covered = (ramp(row + 1 - top) - ramp(row + 1 - bottom)) * scale;
+            cell(row) += static_cast<float>(change * (covered - before));
+            before = covered;
+        }
+    }
+}
+
+// Turns the changes into coverage from 0 to 1; where shapes overlap the
+// coverage saturates.
+void resolveCoverage(std::vector<float>& plane, int width, int rows) {
+    const auto w = static_cast<std::size_t>(width);
+    for (int y = 1; y < rows; ++y) {
+        float* row = plane.data() + y * w;
+        const float* above = row - w;
+        for (std::size_t x = 0; x < w; ++x) row[x] += above[x];
+    }
+    for (std::size_t i = 0; i < rows * w; ++i) plane[i] = std::min(std::abs(plane[i]), 1.0f);
+}
 
 }  // namespace
 
@@ -63,34 +139,62 @@ void ScopeView::showEvent(QShowEvent*) { m_timer.start(); }
 void ScopeView::hideEvent(QHideEvent*) { m_timer.stop(); }
 
 void ScopeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter, m_player->playheadFrame());
+}
+
+void ScopeView::paint(QPainter& painter, std::optional<qint64> playhead) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (pixels.isEmpty()) return;
     const SampleWindow window = sampleWindow(static_cast<qint64>(m_model->lastBuffer().size()),
-                                             m_player->playheadFrame());
+                                             playhead);
     // At rest every tick shows the same picture; it is drawn once and shown
     // again until the buffer, the playhead or the size changes.
     const FrameKey key{window.start, window.span, pixels};
     if (!m_frameValid || !(key == m_frameKey)) {
-        if (m_frame.size() != pixels) {
-            m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            m_frame.setDevicePixelRatio(dpr);
+        if (m_background.size() != pixels || m_background.devicePixelRatio() != dpr) drawStill(pixels, dpr);
+        std::copy_n(m_background.constBits(), m_background.sizeInBytes(), m_frame.bits());
+        drawTrace(window);
+        {
+            QPainter frame(&m_frame);
+            drawScanlines(frame);
         }
-        QPainter frame(&m_frame);
-        frame.fillRect(rect(), screenColor());
-        drawGrid(frame);
-        drawTrace(frame, window);
-        drawScanlines(frame);
+        finishEdges();
         m_frameKey = key;
         m_frameValid = true;
     }
-    // Filling the rounded shape with the frame as texture clips it with
-    // smooth corners.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QBrush texture(m_frame);
-    texture.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    painter.fillPath(Theme::roundedRect(rect(), 10), texture);
-    Theme::strokeOutline(painter, rect(), 10, Theme::withOpacity(phosphor(), 0.18));
+    // A plain image blend: a textured fill of the rounded shape would go
+    // through Qt's span fills, which it spreads over worker threads at this
+    // size, slow on a busy machine.
+    painter.drawImage(QPointF(0, 0), m_frame);
+}
+
+void ScopeView::drawStill(QSize pixels, qreal dpr) {
+    const auto image = [&](QImage::Format format) {
+        QImage result(pixels, format);
+        result.setDevicePixelRatio(dpr);
+        result.fill(Qt::transparent);
+        return result;
+    };
+    m_background = image(QImage::Format_ARGB32_Premultiplied);
+    QPainter background(&m_background);
+    background.fillRect(rect(), screenColor());
+    drawGrid(background);
+    background.end();
+
+    m_clip = image(QImage::Format_Alpha8);
+    QPainter clip(&m_clip);
+    clip.setRenderHint(QPainter::Antialiasing);
+    clip.fillPath(Theme::roundedRect(rect(), cornerRadius), Qt::white);
+    clip.end();
+
+    m_outline = image(QImage::Format_ARGB32_Premultiplied);
+    QPainter outline(&m_outline);
+    Theme::strokeOutline(outline, rect(), cornerRadius, Theme::withOpacity(phosphor(), 0.18));
+    outline.end();
+
+    m_frame = image(QImage::Format_ARGB32_Premultiplied);
 }
 
 void ScopeView::drawGrid(QPainter& painter) const {
@@ -110,19 +214,21 @@ void ScopeView::drawGrid(QPainter& painter) const {
     painter.drawLine(QLineF(0, h * 0.5, w, h * 0.5));
 }
 
-void ScopeView::drawTrace(QPainter& painter, SampleWindow window) {
+void ScopeView::drawTrace(SampleWindow window) {
     const std::vector<float>& samples = m_model->lastBuffer();
     const auto n = static_cast<qint64>(samples.size());
-    const auto columns = static_cast<qint64>(width());
+    const auto columns = static_cast<qint64>(this->width());
     if (columns < 2) return;
-    const double h = height();
+    const double h = this->height();
     const double mid = h * 0.5;
     QVarLengthArray<QLineF, 4096> segments;
     QPointF previous;
     for (qint64 i = 0; i < columns; ++i) {
         const qint64 k = columnSample(i, columns, window);
         const double v = (k >= 0 && k < n) ? static_cast<double>(samples[static_cast<std::size_t>(k)]) : 0.0;
-        const QPointF point(static_cast<double>(i), (v * h) * -verticalScale + mid);
+        // Wild values are drawn just past the edge, where nothing shows.
+        const double y = std::isfinite(v) ? std::clamp((v * h) * -verticalScale + mid, -h, 2 * h) : mid;
+        const QPointF point(static_cast<double>(i), y);
         if (i > 0) segments.append(QLineF(previous, point));
         previous = point;
     }
@@ -133,55 +239,80 @@ void ScopeView::drawTrace(QPainter& painter, SampleWindow window) {
     const double sigma = glowRadius / 2 * dpr;
     const int width = m_frame.width();
     const int height = m_frame.height();
-    if (m_glow.size() != m_frame.size()) {
-        m_glow = QImage(m_frame.size(), QImage::Format_ARGB32_Premultiplied);
-        m_glow.setDevicePixelRatio(dpr);
-    }
     double top = mid, bottom = mid;
     for (const QLineF& segment : segments) {
         top = std::min({top, segment.y1(), segment.y2()});
         bottom = std::max({bottom, segment.y1(), segment.y2()});
     }
-    // Only the rows the trace reaches, widened by the reach of the blur.
+    // Only the rows the trace reaches, widened by the reach of the blur; the
+    // first is even so that each pair of rows shares one row of the glow.
     const int reach = static_cast<int>(std::ceil(3 * sigma + 2 * dpr));
-    const int first = std::clamp(static_cast<int>(std::floor(top * dpr)) - reach, 0, height);
+    const int first = std::clamp(static_cast<int>(std::floor(top * dpr)) - reach, 0, height) & ~1;
     const int last = std::clamp(static_cast<int>(std::ceil(bottom * dpr)) + reach, 0, height);
     const int rows = last - first;
     if (rows <= 0) return;
 
-    for (int y = first; y < last; ++y) std::fill_n(reinterpret_cast<QRgb*>(m_glow.scanLine(y)), width, 0u);
-    {
-        // Separate segments: Qt rasterises those directly, while a wildly
-        // zig-zagging polyline goes through its slow general stroker. Square
-        // caps close the corners the way joins would.
-        QPainter coverage(&m_glow);
-        coverage.setRenderHint(QPainter::Antialiasing);
-        coverage.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap));
-        coverage.drawLines(segments.constData(), static_cast<int>(segments.size()));
+    // Each segment becomes the rectangle a 2-point pen with square caps
+    // covers, all of them drawn as one filled shape; square caps close the
+    // corners the way joins would.
+    const std::size_t cells = static_cast<std::size_t>(width) * (rows + 2);
+    m_coverage.assign(cells, 0.0f);
+    const double halfPen = dpr;
+    for (const QLineF& segment : segments) {
+        const QPointF from = QPointF(segment.x1(), segment.y1()) * dpr - QPointF(0, first);
+        const QPointF to = QPointF(segment.x2(), segment.y2()) * dpr - QPointF(0, first);
+        const QPointF along = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y()) * halfPen;
+        const QPointF across(-along.y(), along.x());
+        const std::array<QPointF, 4> corners{from - along + across, to + along + across,
+                                             to + along - across, from - along - across};
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            addEdge(m_coverage, width, rows, corners[i], corners[(i + 1) % corners.size()]);
     }
-    m_blur.resize(static_cast<std::size_t>(width) * rows);
-    for (int y = 0; y < rows; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(m_glow.constScanLine(first + y));
-        float* dst = m_blur.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) dst[x] = static_cast<float>(qAlpha(src[x]));
-    }
-    m_blurFilter(m_blur, width, rows, sigma);
+    resolveCoverage(m_coverage, width, rows);
 
-    // Trace over glow in one colour: the opacities combine, and a table
-    // turns the result into premultiplied phosphor.
-    std::array<QRgb, 256> tint{};
-    const QColor light = phosphor();
-    for (int a = 0; a < 256; ++a) tint[a] = qRgba(light.red() * a / 255, light.green() * a / 255, light.blue() * a / 255, a);
+    // The glow is blurred at half the resolution, a quarter of the work, and
+    // brought back up smoothly; each of its values sums four pixels.
+    const int halfWidth = (width + 1) / 2;
+    const int halfRows = (rows + 1) / 2;
+    m_glow.assign(static_cast<std::size_t>(halfWidth) * halfRows, 0.0f);
     for (int y = 0; y < rows; ++y) {
-        auto* pixel = reinterpret_cast<QRgb*>(m_glow.scanLine(first + y));
-        const float* blurred = m_blur.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float trace = static_cast<float>(qAlpha(pixel[x]));
-            const float glow = std::clamp(blurred[x] * static_cast<float>(glowOpacity), 0.0f, 255.0f);
-            pixel[x] = tint[static_cast<std::size_t>(trace + glow - trace * glow / 255.0f + 0.5f)];
-        }
+        const float* coverage = m_coverage.data() + static_cast<std::size_t>(y) * width;
+        float* sum = m_glow.data() + static_cast<std::size_t>(y / 2) * halfWidth;
+        for (int x = 0; x < width / 2; ++x) sum[x] += coverage[2 * x] + coverage[2 * x + 1];
+        if (width % 2) sum[halfWidth - 1] += coverage[width - 1];
     }
-    painter.drawImage(QRectF(0, first / dpr, width / dpr, rows / dpr), m_glow, QRectF(0, first, width, rows));
+    m_blurFilter(m_glow, halfWidth, halfRows, sigma / 2);
+
+    // The half-size values lie between pairs of pixels: each pixel takes
+    // three quarters of its own and one quarter of its other neighbour, down
+    // and across. Trace over glow in one colour: the opacities combine.
+    const QRgb light = phosphor().rgba();
+    const auto gain = static_cast<float>(glowOpacity / 4);
+    m_halfRow.assign(static_cast<std::size_t>(halfWidth) + 2, 0.0f);
+    float* across = m_halfRow.data() + 1;  // a zero at either end for the edges
+    m_opacity.resize(static_cast<std::size_t>(halfWidth) * 2);
+    quint32* opacity = m_opacity.data();
+    for (int y = 0; y < rows; ++y) {
+        const float* own = m_glow.data() + static_cast<std::size_t>(y / 2) * halfWidth;
+        const int other = y % 2 ? y / 2 + 1 : y / 2 - 1;
+        for (int x = 0; x < halfWidth; ++x) across[x] = 0.75f * own[x];
+        if (other >= 0 && other < halfRows) {
+            const float* next = m_glow.data() + static_cast<std::size_t>(other) * halfWidth;
+            for (int x = 0; x < halfWidth; ++x) across[x] += 0.25f * next[x];
+        }
+        const float* trace = m_coverage.data() + static_cast<std::size_t>(y) * width;
+        const auto combine = [&](int x, float blurred) {
+            const float glow = std::clamp(blurred * gain, 0.0f, 1.0f);
+            opacity[x] = static_cast<quint32>((trace[x] + glow - trace[x] * glow) * 255.0f + 0.5f);
+        };
+        for (int x = 0; x < width / 2; ++x) {
+            combine(2 * x, 0.75f * across[x] + 0.25f * across[x - 1]);
+            combine(2 * x + 1, 0.75f * across[x] + 0.25f * across[x + 1]);
+        }
+        if (width % 2) combine(width - 1, 0.75f * across[halfWidth - 1] + 0.25f * across[halfWidth - 2]);
+        auto* pixel = reinterpret_cast<QRgb*>(m_frame.scanLine(first + y));
+        for (int x = 0; x < width; ++x) pixel[x] = scaled(light, opacity[x]) + scaled(pixel[x], 255 - opacity[x]);
+    }
 }
 
 void ScopeView::drawScanlines(QPainter& painter) const {
@@ -191,4 +322,25 @@ void ScopeView::drawScanlines(QPainter& painter) const {
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
+}
+
+void ScopeView::finishEdges() {
+    const int width = m_frame.width();
+    const int height = m_frame.height();
+    // The rounded corners and the outline stay this close to the edges.
+    const int border = static_cast<int>(std::ceil((cornerRadius + 1) * m_frame.devicePixelRatio()));
+    for (int y = 0; y < height; ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
+        const uchar* clip = m_clip.constScanLine(y);
+        const auto* outline = reinterpret_cast<const QRgb*>(m_outline.constScanLine(y));
+        const auto finish = [&](int from, int to) {
+            for (int x = from; x < to; ++x) pixel[x] = over(outline[x], scaled(pixel[x], clip[x]));
+        };
+        if (y < border || y >= height - border) {
+            finish(0, width);
+        } else {
+            finish(0, std::min(border, width));
+            finish(std::max(width - border, border), width);
+        }
+    }
 }

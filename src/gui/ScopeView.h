@@ -10,6 +10,7 @@
 #include "GaussianBlur.h"
 
 class AudioPlayer;
+class QPainter;
 class VoiceModel;
 
 class ScopeView : public QWidget {
@@ -33,6 +34,10 @@ public:
     // Centre rows of the darkened scanline bands for a screen of that height.
     static std::vector<double> scanlineRows(double height);
 
+    // Draws the whole view as it looks with the playhead at playhead, or at
+    // rest when that is absent; paintEvent passes the player's.
+    void paint(QPainter& painter, std::optional<qint64> playhead);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -50,17 +55,26 @@ private:
         bool operator==(const FrameKey&) const = default;
     };
 
+    // The parts that change only with the size: glass and graticule, the
+    // rounded clip and the outline.
+    void drawStill(QSize pixels, qreal dpr);
     void drawGrid(QPainter& painter) const;
-    void drawTrace(QPainter& painter, SampleWindow window);
+    void drawTrace(SampleWindow window);
     void drawScanlines(QPainter& painter) const;
+    void finishEdges();
 
     VoiceModel* m_model = nullptr;
     AudioPlayer* m_player = nullptr;
     QTimer m_timer;
-    QImage m_frame;              // the screen before the rounded clip
+    QImage m_frame;              // the screen as shown, corners transparent
     FrameKey m_frameKey;
     bool m_frameValid = false;
-    QImage m_glow;               // trace coverage, then trace and glow in phosphor
-    std::vector<float> m_blur;   // trace coverage, blurred in place
+    QImage m_background;         // glass and graticule
+    QImage m_clip;               // coverage of the rounded screen
+    QImage m_outline;            // the outline alone
+    std::vector<float> m_coverage;  // trace coverage of the rows it reaches
+    std::vector<float> m_glow;   // trace coverage at half size, blurred in place
+    std::vector<float> m_halfRow;  // one row of the glow at full height, half width
+    std::vector<quint32> m_opacity;  // one row of trace and glow
     GaussianBlur m_blurFilter;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <limits>
 
 #include "AudioPlayer.h"
 #include "ScopeView.h"
@@ -69,6 +70,18 @@ private slots:
         const QImage image = view.grab().toImage();
         QVERIFY(image.pixelColor(103, 28).green() > 200);
         QVERIFY(image.pixelColor(103, 50).green() < 120);
+    }
+
+    // Samples no rendering makes: a huge one is drawn off the screen, one
+    // that is not a number as silence.
+    void wildSamplesStayOffScreen() {
+        VoiceModel model(false, false);
+        model.setLastBuffer({1e30f, std::numeric_limits<float>::quiet_NaN()});
+        ScopeView view(&model, model.player());
+        view.resize(200, 120);
+        const QImage image = view.grab().toImage();
+        QVERIFY(image.pixelColor(40, 68).green() < 40);
+        QVERIFY(image.pixelColor(153, 60).green() > 200);
     }
 };
 
