@@ -2,25 +2,14 @@
 // factor: seconds of audio rendered per second of CPU time (all threads).
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
+#include "G2P.h"
 #include "Presets.h"
 #include "Synth.h"
 
 namespace {
 
-// "Greetings, human. I am Vantrel, a completely synthesized voice."
 std::vector<PhonemeClause> greetings() {
-    const auto clause = [](const std::string& symbols, char end) {
-        PhonemeClause c;
-        std::istringstream in(symbols);
-        for (std::string s; in >> s;) c.phonemes.push_back(s);
-        c.end = end;
-        return c;
-    };
-    return {clause("G R IY T IH NG Z", ','), clause("HH Y UW M AX N", '.'),
-            clause("AY _ AE M _ V AE N T R EH L", ','),
-            clause("AX _ K AA M P AX L IY T L IY _ S IH N TH EH Z AY Z D _ V OY S", '.')};
+    return G2P::convert("Greetings, human. I am Vantrel, a completely synthesized voice.");
 }
 
 void renderVoice(benchmark::State& state, const std::string& preset) {

@@ -1,6 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test of Vantrel.
+# Sets up, builds and runs every test of Vantrel: the whole suite in Release,
+# the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a short regression run (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j2 --timeout 600
+echo "== tests (Release)"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+
+echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON -DVANTREL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
+
+echo "== fuzzing"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"

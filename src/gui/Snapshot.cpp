@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QPixmap>
 #include <QTimer>
+#include <optional>
+#include <string>
 
 #include "CommandLine.h"
 #include "ContentView.h"
@@ -25,6 +27,30 @@ constexpr int settleMs = 600;
 int fail(const std::string& message) {
     CommandLine::printLine("error: " + message);
     return 1;
+}
+
+// Writes bytes to path, replacing a file that is there; returns the system's
+// reason on failure. Unbuffered, so a failed write reports that reason; a
+// file this call created is removed again, so no partial image is left where
+// there was none.
+std::optional<std::string> writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    const bool created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    if (!created && file.exists()) file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (!file.isOpen()) return file.errorString().toStdString();
+    // A short write says nothing of why; the next one fails with the reason.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    std::optional<std::string> failure;
+    if (done < bytes.size()) failure = file.errorString().toStdString();
+    file.close();  // forgets the write's error, and may report one of its own
+    if (!failure && file.error() != QFileDevice::NoError) failure = file.errorString().toStdString();
+    if (failure && created) file.remove();
+    return failure;
 }
 
 }  // namespace
@@ -64,10 +90,7 @@ int run(char* argv0) {
     if (!writer.write(image)) return fail("could not encode png");
 
     const std::string path = *CommandLine::flagValue("--snapshot");
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(file.errorString().toStdString());
-    if (file.write(png) != png.size() || !file.flush()) return fail(file.errorString().toStdString());
-    file.close();
+    if (const auto error = writeFile(QString::fromStdString(path), png)) return fail(*error);
 
     CommandLine::printLine("wrote " + path + " (" + std::to_string(image.width()) + "x" +
                            std::to_string(image.height()) + ")");

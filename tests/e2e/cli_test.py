@@ -7,15 +7,17 @@ import sys
 import tempfile
 import unittest
 
+from faults import failing_writes, walk
+
 EXE = None
 STOCK = ("CLASSIC, DEEP THOUGHT, SPRITE, MODULATED, TRANSFORMER, INVADER, "
          "ORACLE, MICRO, HARMONIZER, CHOIR, WHISPER, DRONE")
 
 
-def run(args, cwd):
+def run(args, cwd, exe=True):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env.update(HOME=cwd, XDG_CONFIG_HOME=cwd, XDG_RUNTIME_DIR=cwd, QT_QPA_PLATFORM="")
-    return subprocess.run([EXE] + args, cwd=cwd, env=env, capture_output=True, timeout=120)
+    return subprocess.run(([EXE] if exe else []) + args, cwd=cwd, env=env, capture_output=True, timeout=120)
 
 
 class Cli(unittest.TestCase):
@@ -81,12 +83,18 @@ class Cli(unittest.TestCase):
             self.assertFalse(self.exists("u.wav"))
 
     def test_render_write_failures(self):
-        os.mkdir(os.path.join(self.cwd, "folder"))
-        for path in ("missing/out.wav", "folder", "/dev/full"):
-            out = self.out(["--render", "hello", path], status=1)
-            self.assertTrue(out.startswith("error: "), out)
-            self.assertEqual(out.count("\n"), 1)
-        self.assertFalse(self.exists("missing"))
+        for path, prefix in failing_writes(self.cwd):
+            with self.subTest(path=path):
+                if prefix is None:
+                    self.skipTest("this machine cannot set up that fault")
+                before = sorted(walk(self.cwd))
+                r = run(prefix + [EXE, "--render", "hello there, how are you today", path], self.cwd, exe=False)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr, b"")
+                out = r.stdout.decode()
+                self.assertTrue(out.startswith("error: "), out)
+                self.assertEqual(out.count("\n"), 1, out)
+                self.assertEqual(sorted(walk(self.cwd)), before, "a partial file was left behind")
 
     def test_render_summary_and_file(self):
         out = self.out(["--render", "Hello, world.", "w.wav"])
@@ -106,6 +114,14 @@ class Cli(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertEqual(r.stderr, b"")
         self.assertTrue(r.stdout.endswith(b"[.]\n"), r.stdout)
+        # a text that is not UTF-8 still renders; a preset name that is not
+        # UTF-8 is unknown, shown with its bad bytes replaced
+        out = self.out(["--render", b"caf\xe9 \xff\xfe ok", "t.wav"])
+        self.assertTrue(out.startswith("wrote t.wav  dur="), out)
+        self.assertTrue(self.exists("t.wav"))
+        out = self.out(["--render", "hi", "p.wav", "--preset", b"cl\xe1ssic\xff"], status=1)
+        self.assertEqual(out, "unknown preset CL\ufffdSSIC\ufffd; available: %s\n" % STOCK)
+        self.assertFalse(self.exists("p.wav"))
 
 
 if __name__ == "__main__":

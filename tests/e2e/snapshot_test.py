@@ -8,6 +8,8 @@ import sys
 import tempfile
 import unittest
 
+from faults import failing_writes, walk
+
 EXE = None
 PREFERENCES = b"[General]\nlastText=Text from an earlier run.\n"
 
@@ -35,12 +37,12 @@ class Snapshot(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_snapshot(self, args):
+    def run_snapshot(self, args, prefix=()):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env.update(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.home)
         before = tree(self.config)
-        r = subprocess.run([EXE, "--snapshot"] + args, cwd=self.home, env=env,
+        r = subprocess.run(list(prefix) + [EXE, "--snapshot"] + args, cwd=self.home, env=env,
                            capture_output=True, timeout=120)
         self.assertEqual(r.stderr, b"", "nothing may reach standard error")
         self.assertEqual(tree(self.config), before, "the preferences must stay untouched")
@@ -57,11 +59,36 @@ class Snapshot(unittest.TestCase):
         self.assertEqual(kind, b"IHDR")
         self.assertEqual((width, height), (1240, 880))
 
-    def test_unwritable_path_fails(self):
-        r = self.run_snapshot(["missing/shot.png"])
-        self.assertTrue(r.stdout.startswith(b"error: "), r.stdout)
-        self.assertEqual(r.stdout.count(b"\n"), 1)
-        self.assertEqual(r.returncode, 1)
+    def test_damaged_preferences_fall_back(self):
+        whole = (b'[General]\nlastParams="@ByteArray({\\"pitch\\": 200, \\"speed\\": 1.5})"\n'
+                 b"lastText=Text from an earlier run.\n")
+        damaged = {
+            "binary garbage": bytes(range(256)) * 16,
+            "cut inside a line": whole[:40],
+            "huge, zero and negative values":
+                b'[General]\nlastParams="@ByteArray({\\"pitch\\": 1e308, \\"speed\\": 0, '
+                b'\\"drive\\": -1e308, \\"vibRate\\": -5})"\n',
+            "not JSON numbers": b'[General]\nlastParams="@ByteArray({\\"pitch\\": 1e999, \\"speed\\": \\"NaN\\"})"\n',
+        }
+        for name, content in damaged.items():
+            with self.subTest(name):
+                with open(os.path.join(self.config, "vantrel", "vantrel.conf"), "wb") as f:
+                    f.write(content)
+                r = self.run_snapshot(["shot.png"])
+                self.assertEqual(r.stdout, b"wrote shot.png (1240x880)\n")
+                self.assertEqual(r.returncode, 0)
+
+    def test_unwritable_paths_fail(self):
+        for path, prefix in failing_writes(self.home):
+            with self.subTest(path=path):
+                if prefix is None:
+                    self.skipTest("this machine cannot set up that fault")
+                before = sorted(walk(self.home))
+                r = self.run_snapshot([path], prefix)
+                self.assertTrue(r.stdout.startswith(b"error: "), r.stdout)
+                self.assertEqual(r.stdout.count(b"\n"), 1, r.stdout)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(sorted(walk(self.home)), before, "a partial file was left behind")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "UpdateCheck.h"
@@ -15,16 +16,18 @@ namespace {
 
 const QUrl page(QStringLiteral("https://vantrel.example/apps/vantrel/"));
 
-// Answers every request for the manifest in one of three ways.
+// Answers every request for the manifest in one of four ways.
 class ManifestServer : public QObject {
 public:
-    enum class Mode { answer, silent, endless };
+    enum class Mode { answer, silent, endless, huge };
+    static constexpr qint64 hugeBytes = 100 * 1024 * 1024;
 
     Mode mode = Mode::answer;
     QByteArray status = "200 OK";
     QByteArray body;
     int requests = 0;
     int closedByClient = 0;
+    qint64 streamed = 0;  // bytes of the endless or huge body handed to the network
 
     ManifestServer() {
         m_server.listen(QHostAddress::LocalHost);
@@ -53,7 +56,7 @@ private:
             ++requests;
             if (mode == Mode::answer) respond(socket);
             else if (mode == Mode::silent) m_held = socket;
-            else stream(socket);
+            else stream(socket, mode == Mode::huge ? hugeBytes : -1);
         });
         connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
             if (socket->property("answered").isNull()) ++closedByClient;
@@ -67,12 +70,18 @@ private:
         socket->disconnectFromHost();
     }
 
-    // A body that never ends.
-    void stream(QTcpSocket* socket) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"version\": \"9.0\", \"x\": \"");
+    // A body of the given length, or without end when it is negative, sent
+    // in pieces as fast as the client takes them.
+    void stream(QTcpSocket* socket, qint64 length) {
+        const QByteArray announced = length < 0 ? QByteArray() : "Content-Length: " + QByteArray::number(length) + "\r\n";
+        const QByteArray start = "{\"version\": \"9.0\", \"x\": \"";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + announced + "\r\n" + start);
+        streamed = start.size();
         auto* timer = new QTimer(socket);
-        connect(timer, &QTimer::timeout, socket, [socket] {
-            if (socket->bytesToWrite() < 256 * 1024) socket->write(QByteArray(16 * 1024, 'a'));
+        connect(timer, &QTimer::timeout, socket, [this, socket, length] {
+            if (socket->bytesToWrite() >= 256 * 1024 || streamed == length) return;
+            const qint64 piece = length < 0 ? 16 * 1024 : std::min<qint64>(16 * 1024, length - streamed);
+            streamed += socket->write(QByteArray(piece, 'a'));
         });
         connect(socket, &QTcpSocket::disconnected, timer, &QTimer::stop);
         timer->start(1);
@@ -211,9 +220,15 @@ private slots:
         QVERIFY(!found);
     }
 
-    void endlessBodyIsCutOff() {
+    void oversizedBodyIsCutOff_data() {
+        QTest::addColumn<ManifestServer::Mode>("mode");
+        QTest::newRow("endless") << ManifestServer::Mode::endless;
+        QTest::newRow("100 MB") << ManifestServer::Mode::huge;
+    }
+    void oversizedBodyIsCutOff() {
+        QFETCH(ManifestServer::Mode, mode);
         ManifestServer server;
-        server.mode = ManifestServer::Mode::endless;
+        server.mode = mode;
         QObject receiver;
         bool found = false;
         UpdateCheck::start(server.url(), QStringLiteral("1.3.0"), page, &receiver,
@@ -221,6 +236,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.closedByClient, 1, 5000);
         QTRY_VERIFY(checkFinished());
         QVERIFY(!found);
+        // Given up after the first pieces, long before the body could have
+        // piled up in memory.
+        QVERIFY2(server.streamed < 16 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
     }
 
     void modelGoneBeforeTheAnswer() {

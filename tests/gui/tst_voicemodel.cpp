@@ -1,20 +1,27 @@
 // The voice model against a real preferences file in a private config folder.
 // "Restarts" are separate processes: this program run with --child.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "ContentView.h"
 #include "G2P.h"
 #include "Synth.h"
+#include "Theme.h"
 #include "VoiceModel.h"
 #include "WavWriter.h"
 
@@ -47,6 +54,12 @@ int runChild(const QStringList& args) {
                                  {"custom", encodePresetMap(model.customPresets())}};
     std::puts(dump.dump().c_str());
     return 0;
+}
+
+// A store file as QSettings writes one, with the text "Hi." and the given
+// params JSON (quoted, its quotes escaped).
+QByteArray storeWithParams(QByteArray json) {
+    return "[General]\nlastText=Hi.\nlastParams=\"@ByteArray(" + json.replace('"', "\\\"") + ")\"\n";
 }
 
 struct Loaded {
@@ -164,6 +177,72 @@ private slots:
         QVERIFY(!model.lastBuffer().empty());
     }
 
+    // A store damaged on disk: the model and its window come up on what can
+    // still be read, and the next change replaces the file with a sound one.
+    void damagedStoreIsRepairedByTheNextChange_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("pitch");
+        QTest::addColumn<int>("custom");
+
+        QByteArray garbage(4096, 0);
+        QRandomGenerator random(7);
+        for (char& byte : garbage) byte = char(random.bounded(256));
+        QTest::newRow("binary garbage") << garbage << VoiceModel::defaultText << 110.0 << 0;
+
+        // A whole store, cut off in the middle of its params line; the
+        // saved voice on the line before survives.
+        editInChild(QStringLiteral("Hello there."));
+        QFile whole(m_store);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QTest::newRow("cut inside a line")
+            << bytes.left(bytes.indexOf("lastParams=") + 30) << VoiceModel::defaultText << 110.0 << 1;
+
+        QTest::newRow("huge, zero and negative values")
+            << storeWithParams("{\"pitch\": 1e308, \"speed\": 0, \"glide\": -1e308, \"vibRate\": -5, "
+                               "\"drive\": 0, \"ringHz\": 1e308, \"flange\": -1}")
+            << QStringLiteral("Hi.") << 1e308 << 0;
+        // JSON has neither: an overflowing number and a string stand in.
+        QTest::newRow("infinity") << storeWithParams("{\"pitch\": 1e999, \"speed\": 2}")
+                                  << QStringLiteral("Hi.") << 110.0 << 0;
+        QTest::newRow("NaN") << storeWithParams("{\"pitch\": \"NaN\", \"speed\": 2}")
+                             << QStringLiteral("Hi.") << 110.0 << 0;
+    }
+    void damagedStoreIsRepairedByTheNextChange() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        QFETCH(double, pitch);
+        QFETCH(int, custom);
+        QVERIFY(QDir().mkpath(QFileInfo(m_store).path()));
+        QFile damaged(m_store);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(file);
+        damaged.close();
+
+        VoiceModel model(false, true);
+        QCOMPARE(model.text(), text);
+        QCOMPARE(model.params().pitch, pitch);
+        QCOMPARE(int(model.customPresets().size()), custom);
+        ContentView view(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.findChild<QPlainTextEdit*>()->toPlainText(), text);
+        model.speak();
+        const std::vector<float>& spoken = model.lastBuffer();
+        QVERIFY(!spoken.empty());
+        QVERIFY(std::all_of(spoken.begin(), spoken.end(), [](float s) { return std::isfinite(s); }));
+        QVERIFY(!view.grab().isNull());
+
+        SynthParams changed;
+        changed.pitch = 150;
+        model.setParams(changed);
+        const Loaded loaded = loadInChild();  // the store as the next start reads it
+        QCOMPARE(loaded.text, text);
+        QVERIFY(loaded.params == changed);
+        QCOMPARE(int(loaded.custom.size()), custom);
+    }
+
     void modelWithoutPersistenceNeverWrites() {
         editInChild(QStringLiteral("stored"));
         QFile file(m_store);
@@ -237,6 +316,23 @@ private slots:
                  QStringList{QStringLiteral("out.wav")});
     }
 
+    // Far more text than one rendering may hold: the export writes the first
+    // 30 minutes, and the text itself is stored whole.
+    void hugeTextExportsTheFirstHalfHour() {
+        QString text;
+        while (text.size() < 1'000'000) text += QStringLiteral("The quick brown fox jumps over a lazy dog. ");
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("long.wav"));
+        {
+            VoiceModel model(false, true);
+            model.setText(text);
+            model.chooseSavePath = [&] { return path; };
+            model.exportWav();
+        }
+        QCOMPARE(QFileInfo(path).size(), qint64(44 + 2 * Synth::maxSamples));
+        QVERIFY(loadInChild().text == text);  // no QCOMPARE: a mismatch would print a megabyte
+    }
+
     void savableName_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("name");  // null: not savable
@@ -302,7 +398,8 @@ int main(int argc, char** argv) {
     // The config folder must be in place before anything asks QSettings.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    Theme::installStyle();
     tst_VoiceModel test(config.path());
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,0 +1,47 @@
+"""Output paths that cannot be written, for the end-to-end tests of failed
+writes. Some faults need the program run under a command prefix."""
+import os
+import shlex
+import shutil
+import subprocess
+
+
+def walk(root):
+    """Every folder and file under root."""
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def unprivileged():
+    """A command prefix that runs the program without root's right to ignore
+    permissions, or None when there is no way to."""
+    if os.geteuid() != 0:
+        return []
+    if shutil.which("setpriv"):
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    return None
+
+
+def on_full_disk(folder):
+    """A command prefix that runs the program with folder on a file system of
+    16 KiB (in a mount namespace of its own) and then prints what is left in
+    it, or None when mounting is not permitted here."""
+    os.mkdir(folder)
+    mount = ["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", folder]
+    if not shutil.which("unshare") or subprocess.run(["unshare", "-m"] + mount, capture_output=True).returncode:
+        return None
+    script = '%s && { "$@"; status=$?; ls -A %s | sed "s/^/left behind: /"; exit $status; }' % (
+        shlex.join(mount), shlex.quote(folder))
+    return ["unshare", "-m", "sh", "-c", script, "sh"]
+
+
+def failing_writes(root):
+    """Paths, relative to root as the run's current folder, that cannot be
+    written, each with the command prefix to run the program under, or None
+    when this machine cannot set that fault up."""
+    os.mkdir(os.path.join(root, "folder"))
+    os.mkdir(os.path.join(root, "locked"), 0o555)
+    os.chmod(root, 0o755)  # the unprivileged run must reach "locked"
+    return [("missing/out", []), ("folder", []), ("/dev/full", []),
+            ("locked/out", unprivileged()), ("small/out", on_full_disk(os.path.join(root, "small")))]

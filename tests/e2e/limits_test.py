@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The largest texts the command line carries: the longest single argument
+the kernel passes, a long render and the memory it takes, and a text beyond
+what one rendering may hold."""
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXE = None
+# MAX_ARG_STRLEN: one argument may hold 128 KiB, its terminating NUL included.
+LONGEST_ARGUMENT = 128 * 1024 - 1
+SENTENCE = "The quick brown fox jumps over a lazy dog."
+# Words of few sounds for their letters, so that 30 KB stay under 30 minutes.
+TERSE_WORDS = "though through thought knight weigh eight straight bought caught daughter borough".split()
+
+
+def longest_text():
+    """SENTENCE as often as the longest argument holds it, padded with blanks."""
+    count = LONGEST_ARGUMENT // (len(SENTENCE) + 1)
+    text = " ".join([SENTENCE] * count)
+    return text + " " * (LONGEST_ARGUMENT - len(text)), count
+
+
+def run(args, cwd):
+    return subprocess.run([EXE] + args, cwd=cwd, env=dict(os.environ, HOME=cwd, XDG_CONFIG_HOME=cwd),
+                          capture_output=True, timeout=600)
+
+
+def run_measured(args, cwd):
+    """Runs the program from a fresh wrapper process, so that the wrapper's
+    children are the program alone; returns status, stdout, stderr and the
+    program's peak resident memory in bytes."""
+    wrapper = ("import json, resource, subprocess, sys\n"
+               "r = subprocess.run(sys.argv[1:], capture_output=True)\n"
+               "peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024\n"
+               "print(json.dumps([r.returncode, r.stdout.decode(), r.stderr.decode(), peak]))\n")
+    r = subprocess.run([sys.executable, "-c", wrapper, EXE] + args, cwd=cwd, capture_output=True,
+                       timeout=600, check=True)
+    return json.loads(r.stdout)
+
+
+class Limits(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.cwd = self.dir.name
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_longest_argument_is_transcribed_whole(self):
+        text, count = longest_text()
+        self.assertEqual(len(text.encode()), LONGEST_ARGUMENT)
+        one = run(["--phonemes", SENTENCE], self.cwd)
+        self.assertEqual(one.returncode, 0)
+        r = run(["--phonemes", text], self.cwd)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertTrue(r.stdout == one.stdout * count, "not %d copies of %r" % (count, one.stdout))
+
+    def test_long_render_stays_within_its_memory(self):
+        words = []
+        while len(" ".join(words)) < 30000:
+            words.append(TERSE_WORDS[len(words) % len(TERSE_WORDS)])
+        text = " ".join(words)[:30000]
+        status, out, err, peak = run_measured(["--render", text, "long.wav", "--preset", "micro"], self.cwd)
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertTrue(out.startswith("wrote long.wav  dur="), out)
+        with open(os.path.join(self.cwd, "long.wav"), "rb") as f:
+            header = f.read(44)
+            f.seek(0, os.SEEK_END)
+            size = f.tell()
+        samples = struct.unpack("<I", header[40:44])[0] // 2
+        self.assertEqual(size, 44 + 2 * samples)
+        self.assertGreater(samples, 10 * 60 * 44100, "a render of 30 KB lasts many minutes")
+        limit = 16 * samples + 40 * 1000 * 1000
+        self.assertLessEqual(peak, limit, "peak %.0f MB, allowed %.0f MB" % (peak / 1e6, limit / 1e6))
+
+    def test_text_beyond_half_an_hour_is_refused(self):
+        r = run(["--render", longest_text()[0], "long.wav"], self.cwd)
+        self.assertEqual(r.stdout, b"error: the text is too long: one rendering is limited to 30 minutes of audio\n")
+        self.assertEqual((r.returncode, r.stderr), (1, b""))
+        self.assertEqual(os.listdir(self.cwd), [])
+
+
+if __name__ == "__main__":
+    EXE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

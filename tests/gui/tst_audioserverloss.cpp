@@ -1,0 +1,45 @@
+// Playback when the sound server dies mid-buffer (see with-pulse.sh, whose
+// server this test kills).
+#include <QFile>
+#include <QTest>
+#include <csignal>
+#include <sys/types.h>
+
+#include "AudioPlayer.h"
+
+namespace {
+
+void killServer() {
+    QFile pidFile(qEnvironmentVariable("PULSE_RUNTIME_PATH") + QStringLiteral("/pid"));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t server = pid_t(pidFile.readAll().trimmed().toLong());
+    QVERIFY(server > 0);
+    QCOMPARE(::kill(server, SIGKILL), 0);
+}
+
+}  // namespace
+
+class tst_AudioServerLoss : public QObject {
+    Q_OBJECT
+
+private slots:
+    void playbackEndsWhenTheServerDies() {
+        AudioPlayer player;
+        const std::vector<float> minute(60 * 44100, 0.1f);
+        player.play(minute);
+        QTRY_VERIFY(player.playheadFrame().value_or(0) > 0);
+
+        killServer();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+        QVERIFY(!player.playheadFrame());
+
+        // Without a server the next buffer does not play, and nothing hangs.
+        player.play(minute);
+        QTRY_VERIFY(!player.isPlaying());
+        player.stop();
+        QVERIFY(!player.isPlaying());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AudioServerLoss)
+#include "tst_audioserverloss.moc"
