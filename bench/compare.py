@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Whole-process timings of vantrel against espeak-ng, in alternating runs.
 
-  compare.py render  [--runs N]   --render of the first 6000 bytes of GPL-3
-  compare.py startup [--runs N]   --phonemes hello against espeak-ng -q -x hello
+  compare.py render  [--runs N] [--vantrel PATH]   --render of the first 6000 bytes of GPL-3
+  compare.py startup [--runs N] [--vantrel PATH]   --phonemes hello against espeak-ng -q -x hello
+
+PATH is the vantrel executable to time, build/vantrel by default.
 
 espeak-ng serves only as a yardstick here; it is installed on first use.
 """
@@ -56,11 +58,11 @@ def peak_rss_kib(cmd):
     return max(before, after)
 
 
-def render(runs):
+def render(vantrel, runs):
     text = open(GPL, "rb").read()[:6000].decode("utf-8", "replace").replace("\n", " ")
     with tempfile.TemporaryDirectory() as d:
         ours, theirs = os.path.join(d, "vantrel.wav"), os.path.join(d, "espeak.wav")
-        a = [VANTREL, "--render", text, ours]
+        a = [vantrel, "--render", text, ours]
         b = ["espeak-ng", "-w", theirs, text]
         # Memory first, in a fresh process tree, before the timing runs.
         rss = peak_rss_kib(a)
@@ -75,8 +77,8 @@ def render(runs):
     print("peak memory %.1f MB (target <= %.1f MB: 16 bytes per sample + 40 MB)" % (rss / 1024, limit / 1024))
 
 
-def startup(runs):
-    a = [VANTREL, "--phonemes", "hello"]
+def startup(vantrel, runs):
+    a = [vantrel, "--phonemes", "hello"]
     b = ["espeak-ng", "-q", "-x", "hello"]
     ta, tb = alternate(a, b, runs)
     print("vantrel --phonemes hello  median %.2f ms" % (ta * 1000))
@@ -88,14 +90,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("what", choices=["render", "startup"])
     parser.add_argument("--runs", type=int, default=None)
+    parser.add_argument("--vantrel", default=VANTREL, help="executable to time (default: build/vantrel)")
     args = parser.parse_args()
-    if not os.path.exists(VANTREL):
-        sys.exit("build first: ./scripts/build.sh")
+    if not os.path.exists(args.vantrel):
+        sys.exit("no executable at %s: build first (./scripts/build.sh)" % args.vantrel)
     ensure_espeak()
     if args.what == "render":
-        render(args.runs or 5)
+        render(args.vantrel, args.runs or 5)
     else:
-        startup(args.runs or 51)
+        startup(args.vantrel, args.runs or 51)
 
 
 if __name__ == "__main__":

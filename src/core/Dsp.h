@@ -153,12 +153,15 @@ struct Flanger {
     double amount;
     std::array<double, length> line{};
     int write = 0;
-    std::size_t k = 0;
 
     explicit Flanger(double amount) : amount(amount) {}
 
-    double operator()(double dry) {
-        const double delay = (0.002 * std::sin((k / sampleRate) * sweep) + 0.0025) * sampleRate;
+    // The delay at sample k, in samples; it depends on time alone.
+    static double delayAt(std::size_t k) {
+        return (0.002 * std::sin((k / sampleRate) * sweep) + 0.0025) * sampleRate;
+    }
+
+    double operator()(double dry, double delay) {
         double p = write - delay;
         while (p < 0) p += length;
         const int q = int(p);
@@ -166,7 +169,6 @@ struct Flanger {
         const double delayed = frac * line[(q + 1) % length] + (1 - frac) * line[q % length];
         line[write] = delayed * 0.45 * amount + dry;
         write = (write + 1) % length;
-        ++k;
         return dry + amount * delayed;
     }
 };

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "Dsp.h"
+#include "Pipeline.h"
+#include "SampleBuffer.h"
 
 namespace Synth {
 
@@ -22,22 +22,9 @@ constexpr double burstDur = 0.014;
 constexpr double alphaFast = 0.0037721569671602673;  // 1 - e^(-1 / (0.006 * 44100))
 constexpr double alphaSlow = 0.0018878604921991338;  // 1 - e^(-1 / (0.012 * 44100))
 constexpr double glottalCoef = 0.14505953413438166;  // 1 - e^(-2 pi 1100 / 44100)
-constexpr double fadeLength = 441;
+constexpr std::size_t fadeSamples = 441;   // 10 ms fade-in and fade-out
+constexpr double fadeLength = fadeSamples;
 constexpr double peakLimit = 0.95;
-
-// ---- layer renderer ----
-
-constexpr std::size_t blockSize = 256;
-constexpr int resonators = 5;  // the cascade R1 to R4, then the frication resonator
-
-// The per-sample values that one pass of the layer renderer hands to the next.
-struct SourceFrame {
-    double vibrato;        // sine of the vibrato phase
-    double ring;           // ring modulator factor, when it is on
-    double excitation;     // cascade input: voicing and aspiration noise
-    double noise;          // white noise for the frication branch
-    double fricationGain;  // 0.35 times the (buzz-modulated) frication amplitude
-};
 
 // ---- segment builder ----
 
@@ -179,43 +166,324 @@ std::size_t lengthOf(const std::vector<Segment>& segments) {
     for (const auto& s : segments) total += s.dur;
     const double n = std::ceil((0.05 + total + 0.15) * Dsp::sampleRate);
     // Guarded parameters keep this far below the cap; the clamp keeps the cast defined.
-    return n >= double(maxSamples) ? maxSamples + 1 : std::size_t(n);
+    return n > double(maxSamples) ? maxSamples + 1 : std::size_t(n);
 }
+
+// ---- layer renderer ----
+//
+// A layer runs on two threads, a block of samples at a time. The control path
+// steps through the segments and glides the formants on one; the voice, the
+// recursive signal chain from glottal source to output, runs on the other a
+// few blocks behind. The library calls in between, the sines and the filter
+// coefficients, depend on the control path's output alone and are shared out
+// to whichever thread is free.
+
+constexpr std::size_t tuningInterval = 8;  // samples between filter coefficient updates
+constexpr std::size_t blockSize = 8192;    // samples the control path hands to the voice at once
+constexpr std::size_t blockParts = 16;     // parts of a block's sines and coefficients, taken by either thread
+
+// What the voice follows while a segment is current; past the last segment
+// the amplitudes fall to 0 and the rest stays as the last segment set it.
+struct SourceTargets {
+    double voicing = 0, aspiration = 0, frication = 0;
+    double alpha = alphaSlow;  // amplitude smoothing coefficient
+    double f0 = 0;             // fundamental with the intonation
+    bool buzzMod = false;
+};
+
+// Centres and bandwidths of the filters at one coefficient update.
+struct FilterSettings {
+    Formants formants;
+    double noiseCentre, noiseWidth;
+};
+
+struct Tuning {
+    std::array<Dsp::Coefficients, 4> cascade;
+    Dsp::Coefficients frication;
+};
+
+// Coefficients of the cascade and the frication resonator for given settings.
+struct FilterTuner {
+    double character;
+    Dsp::ResonatorTuner tuners[5];
+
+    Tuning operator()(const FilterSettings& s) {
+        return {{tuners[0](s.formants[0], 80), tuners[1](s.formants[1], 110), tuners[2](s.formants[2], 160),
+                 tuners[3](3300 * character, 250)},
+                tuners[4](s.noiseCentre, s.noiseWidth)};
+    }
+};
+
+// One block of samples as the control path hands it to the voice. The control
+// path fills in the targets, the vibrato phases and the filter settings; the
+// sines and coefficients that follow from them are computed in parts.
+struct ControlBlock {
+    std::array<const SourceTargets*, blockSize> targets;
+    std::array<double, blockSize> vibratoPhase;
+    std::array<double, blockSize> vibrato;  // sine of the vibrato phase
+    std::array<double, blockSize> ring;     // ring modulator factor, when it is on
+    std::size_t updates = 0;                // coefficient updates in the block, one per multiple of 8
+    std::array<FilterSettings, blockSize / tuningInterval> settings;
+    std::array<Tuning, blockSize / tuningInterval> tunings;
+};
+
+double glideCoefficient(const SynthParams& p) {
+    return 1 - std::exp(-1 / (std::max(0.005, p.glide) * Dsp::sampleRate));
+}
+
+// One entry per segment, then one for the silence after the last.
+std::vector<SourceTargets> sourceTargets(const std::vector<Segment>& segments, const SynthParams& p,
+                                         double ratio) {
+    const double base = p.pitch * ratio;
+    std::vector<SourceTargets> targets;
+    targets.reserve(segments.size() + 1);
+    for (const Segment& s : segments) {
+        targets.push_back({s.av * (1 - p.breath), std::max(s.ah, (0.7 * s.av + s.ah) * p.breath), s.af,
+                           s.fast ? alphaFast : alphaSlow, base * (1 + (s.f0m - 1) * (1 - p.flat)),
+                           s.buzzMod});
+    }
+    SourceTargets after = targets.back();
+    after.voicing = after.aspiration = after.frication = 0;
+    targets.push_back(after);
+    return targets;
+}
+
+// Segment timing, the glides of the formants and the noise filter, and the
+// vibrato phase: the recursive part of what follows from the segments alone.
+struct ControlPath {
+    struct State {
+        explicit State(int layer) : vibrato{std::fmod(0.33 * layer, 1.0)} {}
+
+        double t = 0;
+        std::size_t index = 0;
+        Dsp::OnePole formant[3]{{neutralF[0]}, {neutralF[1]}, {neutralF[2]}};
+        Dsp::OnePole noiseCentre{3000}, noiseWidth{3000};
+        Dsp::Phasor vibrato;
+    };
+
+    const std::vector<Segment>& segments;
+    const std::vector<SourceTargets>& targets;  // one per segment, then the silence after them
+    const SynthParams& p;
+    State state;
+
+    void operator()(std::size_t begin, std::size_t end, ControlBlock& block) {
+        State s = state;  // a local copy stays in registers, as the block cannot alias it
+        const double vibStep = p.vibRate / Dsp::sampleRate;
+        const double glide = glideCoefficient(p);
+        const double character = p.character;
+
+        std::size_t tuned = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            block.vibratoPhase[i - begin] = s.vibrato(vibStep);
+            s.t += 1 / Dsp::sampleRate;
+            while (s.index < segments.size() && s.t >= segments[s.index].dur) {
+                s.t -= segments[s.index].dur;
+                ++s.index;
+            }
+            const bool inside = s.index < segments.size();
+            const Segment& seg = segments[inside ? s.index : segments.size() - 1];
+            block.targets[i - begin] = &targets[inside ? s.index : segments.size()];
+
+            Formants target = seg.f;
+            if (seg.fEnd) {
+                const double x = std::min(1.0, s.t / seg.dur);
+                const double e = (3 - 2 * x) * (x * x);
+                for (int k = 0; k < 3; ++k) target[k] = seg.f[k] + ((*seg.fEnd)[k] - seg.f[k]) * e;
+            }
+            for (int k = 0; k < 3; ++k) s.formant[k](target[k] * character, glide);
+            if (seg.nf > 0) {
+                s.noiseCentre(seg.nf, alphaFast);
+                s.noiseWidth(seg.nb, alphaFast);
+            }
+            if (i % tuningInterval == 0) {
+                block.settings[tuned++] = {{s.formant[0].y, s.formant[1].y, s.formant[2].y},
+                                           s.noiseCentre.y, s.noiseWidth.y};
+            }
+        }
+        block.updates = tuned;
+        state = s;
+    }
+};
+
+// Part of the work on a block that follows from the control path's output
+// alone: the vibrato and ring modulator sines of a share of its samples and
+// the filter coefficients of a share of its updates.
+void finishPart(const SynthParams& p, std::size_t begin, std::size_t end, std::size_t part, ControlBlock& block) {
+    constexpr std::size_t samplesPerPart = blockSize / blockParts;
+    const std::size_t first = std::min(end, begin + part * samplesPerPart);
+    const std::size_t last = std::min(end, first + samplesPerPart);
+    for (std::size_t i = first; i < last; ++i)
+        block.vibrato[i - begin] = std::sin(Dsp::twoPi * block.vibratoPhase[i - begin]);
+    if (p.ringMod > 0) {
+        const double ringStep = Dsp::twoPi * p.ringHz;
+        for (std::size_t i = first; i < last; ++i)
+            block.ring[i - begin] = p.ringMod * std::sin(ringStep * i / Dsp::sampleRate) + (1 - p.ringMod);
+    }
+
+    constexpr std::size_t tuningsPerPart = blockSize / tuningInterval / blockParts;
+    const std::size_t firstUpdate = std::min(block.updates, part * tuningsPerPart);
+    const std::size_t lastUpdate = std::min(block.updates, firstUpdate + tuningsPerPart);
+    FilterTuner tuner{p.character, {}};
+    for (std::size_t u = firstUpdate; u < lastUpdate; ++u) block.tunings[u] = tuner(block.settings[u]);
+}
+
+// Jitter, glottal source, noise, the formant cascade and the frication
+// branch: the layer's signal chain, driven by the control path.
+struct Voice {
+    struct State {
+        State(const SynthParams& p, double ratio, int layer)
+            : f0Smooth{p.pitch * ratio},
+              rng{7919u * unsigned(layer) + 22222u},
+              noiseLowPass(std::min(Dsp::maxFrequency, 10000 * p.sibilance + 6000)) {}
+
+        Dsp::OnePole voicing, frication, aspiration;
+        Dsp::OnePole f0Smooth;
+        Dsp::Jitter jitter;
+        Dsp::Phasor glottalPhase;
+        Dsp::OnePole glottal;
+        Dsp::Xorshift32 rng;
+        Dsp::Resonator cascade[4];
+        Dsp::Resonator fricationResonator;
+        Dsp::LowPass noiseLowPass;
+    };
+
+    const SynthParams& p;
+    double amp;
+    State state;
+
+    void operator()(std::size_t begin, std::size_t end, const ControlBlock& block, double* buffer) {
+        State s = state;  // a local copy stays in registers, as the buffer cannot alias it
+        const double glide = glideCoefficient(p);
+        const double vibDepth = p.vibDepth;
+        const bool ringOn = p.ringMod > 0;
+
+        std::size_t tuned = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t k = i - begin;
+            const SourceTargets& targets = *block.targets[k];
+            s.jitter.step(s.rng);
+            const double v = s.voicing(targets.voicing, targets.alpha);
+            const double af = s.frication(targets.frication, targets.alpha);
+            const double ah = s.aspiration(targets.aspiration, targets.alpha);
+            const double f0s = s.f0Smooth(targets.f0, glide);
+            const double j = s.jitter();
+            const double f0 = f0s * (1 + vibDepth * block.vibrato[k] + j);
+
+            const double phase = s.glottalPhase(f0 / Dsp::sampleRate);
+            const double source = s.glottal(2 * phase - 1, glottalCoef);
+            const double w = 2 * s.rng() - 1;
+            const double afe = targets.buzzMod ? af * (0.55 + 0.45 * std::sin(Dsp::twoPi * phase)) : af;
+
+            if (i % tuningInterval == 0) {
+                const Tuning& tuning = block.tunings[tuned++];
+                for (int r = 0; r < 4; ++r) s.cascade[r].k = tuning.cascade[r];
+                s.fricationResonator.k = tuning.frication;
+            }
+            const double x = 0.5 * v * source + 0.06 * ah * w;
+            const double voiced = s.cascade[3](s.cascade[2](s.cascade[1](s.cascade[0](x))));
+            const double noise = s.fricationResonator(s.noiseLowPass(w));
+            double out = voiced + 0.35 * afe * noise;
+            if (ringOn) out = out * block.ring[k];
+            buffer[i] += out * amp;
+        }
+        state = s;
+    }
+};
 
 // ---- effects ----
 
-double peakOf(const std::vector<double>& buffer) {
+constexpr std::size_t effectBlock = 32768;
+constexpr std::size_t effectParts = 16;
+
+// Runs an effect over the buffer in two stages, a block at a time: first(k),
+// a function of sample k alone, for every sample, shared by both threads, then
+// second(begin, end, values) on one thread, for each block in order.
+template <class First, class Second>
+void inTwoStages(std::size_t n, First&& first, Second&& second) {
+    using Block = std::array<double, effectBlock>;
+    constexpr std::size_t partSize = effectBlock / effectParts;
+    Pipeline::run<Block, effectParts>(
+        (n + effectBlock - 1) / effectBlock, [](std::size_t, Block&) {},
+        [&](std::size_t b, Block& block, std::size_t part) {
+            const std::size_t begin = std::min(n, b * effectBlock + part * partSize);
+            const std::size_t end = std::min(n, begin + partSize);
+            for (std::size_t k = begin; k < end; ++k) block[k - b * effectBlock] = first(k);
+        },
+        [&](std::size_t b, const Block& block) {
+            const std::size_t begin = b * effectBlock;
+            second(begin, std::min(n, begin + effectBlock), block.data());
+        });
+}
+
+double peakOf(std::span<const double> samples) {
+    constexpr std::size_t chunk = std::size_t(1) << 18;
+    std::vector<double> peaks((samples.size() + chunk - 1) / chunk);
+    Pipeline::forEach(peaks.size(), [&](std::size_t c) {
+        double peak = 0;
+        for (const double x : samples.subspan(c * chunk, std::min(chunk, samples.size() - c * chunk)))
+            peak = std::max(peak, std::abs(x));
+        peaks[c] = peak;
+    });
     double peak = 1e-9;
-    for (const double x : buffer) peak = std::max(peak, std::abs(x));
+    for (const double chunkPeak : peaks) peak = std::max(peak, chunkPeak);
     return peak;
 }
 
-void applyEffects(std::vector<double>& buffer, const SynthParams& p) {
-    const std::size_t n = buffer.size();
+constexpr std::size_t conversionChunk = std::size_t(1) << 18;  // 2 MiB of doubles
+
+// Flanger, saturation with DC removal, peak limit and fades; the result in
+// single precision. The buffer is used up.
+std::vector<float> applyEffects(SampleBuffer& buffer, const SynthParams& p) {
+    const std::span<double> samples = buffer.samples();
+    const std::size_t n = samples.size();
+    double peak = 1e-9;
     if (p.flange > 0) {
         Dsp::Flanger flanger(p.flange);
-        for (double& x : buffer) x = flanger(x);
+        inTwoStages(n, Dsp::Flanger::delayAt, [&](std::size_t begin, std::size_t end, const double* delays) {
+            for (std::size_t k = begin; k < end; ++k) {
+                samples[k] = flanger(samples[k], delays[k - begin]);
+                peak = std::max(peak, std::abs(samples[k]));
+            }
+        });
+    } else {
+        peak = peakOf(samples);
     }
 
     // Saturation of the peak-normalised signal, then DC removal.
-    const double scale = 0.85 / peakOf(buffer);
+    const double scale = 0.85 / peak;
     const double norm = std::tanh(p.drive);
     Dsp::DcBlocker dcBlocker;
-    double peak = 1e-9;
-    for (double& x : buffer) {
-        x = dcBlocker(std::tanh(x * scale * p.drive) / norm);
-        peak = std::max(peak, std::abs(x));
-    }
+    double saturatedPeak = 1e-9;
+    inTwoStages(n, [&](std::size_t k) { return std::tanh(samples[k] * scale * p.drive) / norm; },
+                [&](std::size_t begin, std::size_t end, const double* saturated) {
+                    Dsp::DcBlocker dc = dcBlocker;  // locals stay in registers
+                    double largest = saturatedPeak;
+                    for (std::size_t k = begin; k < end; ++k) {
+                        samples[k] = dc(saturated[k - begin]);
+                        largest = std::max(largest, std::abs(samples[k]));
+                    }
+                    dcBlocker = dc;
+                    saturatedPeak = largest;
+                });
 
-    if (peak > peakLimit) {
-        const double gain = peakLimit / peak;
-        for (double& x : buffer) x *= gain;
+    // Limit and fade a chunk, convert it and hand its pages back, which the
+    // output then takes over instead of fresh ones.
+    const bool limit = saturatedPeak > peakLimit;
+    const double gain = peakLimit / saturatedPeak;
+    std::vector<float> out;
+    out.reserve(n);
+    adviseHugePages(out.data(), n * sizeof(float));
+    for (std::size_t begin = 0; begin < n; begin += conversionChunk) {
+        const std::size_t end = std::min(n, begin + conversionChunk);
+        for (std::size_t k = begin; k < end; ++k) {
+            if (limit) samples[k] *= gain;
+            if (k < fadeSamples) samples[k] *= k / fadeLength;
+            if (n - 1 - k < fadeSamples) samples[k] *= (n - 1 - k) / fadeLength;
+        }
+        out.insert(out.end(), samples.begin() + begin, samples.begin() + end);
+        buffer.releaseBefore(end);
     }
-
-    for (std::size_t c = 0; c < std::size_t(fadeLength); ++c) {
-        buffer[c] *= c / fadeLength;
-        buffer[n - 1 - c] *= c / fadeLength;
-    }
+    return out;
 }
 
 }  // namespace
@@ -283,162 +551,48 @@ std::vector<Segment> buildSegments(const std::vector<PhonemeClause>& clauses, co
     return segments;
 }
 
-void renderLayer(std::vector<double>& buffer, const std::vector<Segment>& segments,
+void renderLayer(std::span<double> buffer, const std::vector<Segment>& segments,
                  const SynthParams& p, std::size_t n, double ratio, double amp, int layer) {
-    if (segments.empty()) return;
-
-    const double base = p.pitch * ratio;
-    const double g = 1 - std::exp(-1 / (std::max(0.005, p.glide) * Dsp::sampleRate));
-    const double vibStep = p.vibRate / Dsp::sampleRate;
-    const double ringStep = Dsp::twoPi * p.ringHz;
-    const bool ringOn = p.ringMod > 0;
-    const double dt = 1 / Dsp::sampleRate;
-
-    // Control and source state.
-    double t = 0;
-    std::size_t index = 0;
-    Dsp::OnePole formant[3]{{neutralF[0]}, {neutralF[1]}, {neutralF[2]}};
-    Dsp::OnePole noiseCentre{3000}, noiseWidth{3000};
-    Dsp::OnePole voicing, frication, aspiration;
-    Dsp::OnePole f0Smooth{base};
-    Dsp::Phasor vibrato{std::fmod(0.33 * layer, 1.0)};
-    Dsp::Jitter jitter;
-    Dsp::Phasor glottalPhase;
-    Dsp::OnePole glottal;
-    Dsp::Xorshift32 rng{7919u * unsigned(layer) + 22222u};
-    Dsp::ResonatorTuner tuners[resonators];
-
-    // Filter state.
-    Dsp::Resonator cascade[4];
-    Dsp::Resonator fricationResonator;
-    Dsp::LowPass noiseLowPass(std::min(Dsp::maxFrequency, 10000 * p.sibilance + 6000));
-
-    // Each block runs in three passes, which keeps the library calls out of the
-    // filter loop: the sines that depend on time alone, then the segments with
-    // the smoothing, the source signals and the filter coefficients, then the
-    // filters, whose state stays in registers.
-    std::array<SourceFrame, blockSize> frames;
-    std::array<std::array<Dsp::Coefficients, resonators>, blockSize / 8 + 1> tunings;
-
-    for (std::size_t blockStart = leadIn; blockStart < n; blockStart += blockSize) {
-        const std::size_t blockEnd = std::min(n, blockStart + blockSize);
-
-        for (std::size_t i = blockStart; i < blockEnd; ++i) {
-            SourceFrame& frame = frames[i - blockStart];
-            frame.vibrato = std::sin(Dsp::twoPi * vibrato(vibStep));
-            if (ringOn) frame.ring = p.ringMod * std::sin(ringStep * i / Dsp::sampleRate) + (1 - p.ringMod);
-        }
-
-        std::size_t tuned = 0;
-        for (std::size_t i = blockStart; i < blockEnd; ++i) {
-            t += dt;
-            while (index < segments.size() && t >= segments[index].dur) {
-                t -= segments[index].dur;
-                ++index;
-            }
-            const bool inside = index < segments.size();
-            const Segment& s = segments[inside ? index : segments.size() - 1];
-
-            Formants target = s.f;
-            if (s.fEnd) {
-                const double x = std::min(1.0, t / s.dur);
-                const double e = (3 - 2 * x) * (x * x);
-                for (int k = 0; k < 3; ++k) target[k] = s.f[k] + ((*s.fEnd)[k] - s.f[k]) * e;
-            }
-            const double voicingTarget = inside ? s.av * (1 - p.breath) : 0;
-            const double aspirationTarget = inside ? std::max(s.ah, (0.7 * s.av + s.ah) * p.breath) : 0;
-            const double fricationTarget = inside ? s.af : 0;
-            const double alpha = s.fast ? alphaFast : alphaSlow;
-
-            for (int k = 0; k < 3; ++k) formant[k](target[k] * p.character, g);
-            if (s.nf > 0) {
-                noiseCentre(s.nf, alphaFast);
-                noiseWidth(s.nb, alphaFast);
-            }
-            jitter.step(rng);
-            const double v = voicing(voicingTarget, alpha);
-            const double af = frication(fricationTarget, alpha);
-            const double ah = aspiration(aspirationTarget, alpha);
-            const double f0s = f0Smooth(base * (1 + (s.f0m - 1) * (1 - p.flat)), g);
-            const double j = jitter();
-            SourceFrame& frame = frames[i - blockStart];
-            const double f0 = f0s * (1 + p.vibDepth * frame.vibrato + j);
-
-            if (i % 8 == 0) {
-                auto& k = tunings[tuned++];
-                k[0] = tuners[0](formant[0].y, 80);
-                k[1] = tuners[1](formant[1].y, 110);
-                k[2] = tuners[2](formant[2].y, 160);
-                k[3] = tuners[3](3300 * p.character, 250);
-                k[4] = tuners[4](noiseCentre.y, noiseWidth.y);
-            }
-
-            const double phase = glottalPhase(f0 / Dsp::sampleRate);
-            const double source = glottal(2 * phase - 1, glottalCoef);
-            const double w = 2 * rng() - 1;
-            const double afe = s.buzzMod ? af * (0.55 + 0.45 * std::sin(Dsp::twoPi * phase)) : af;
-
-            frame.excitation = 0.5 * v * source + 0.06 * ah * w;
-            frame.noise = w;
-            frame.fricationGain = 0.35 * afe;
-        }
-
-        tuned = 0;
-        for (std::size_t i = blockStart; i < blockEnd; ++i) {
-            if (i % 8 == 0) {
-                const auto& k = tunings[tuned++];
-                for (int r = 0; r < 4; ++r) cascade[r].k = k[r];
-                fricationResonator.k = k[4];
-            }
-            const SourceFrame& frame = frames[i - blockStart];
-            const double voiced = cascade[3](cascade[2](cascade[1](cascade[0](frame.excitation))));
-            const double noise = fricationResonator(noiseLowPass(frame.noise));
-            double out = voiced + frame.fricationGain * noise;
-            if (ringOn) out = out * frame.ring;
-            buffer[i] += out * amp;
-        }
-    }
-}
-
-std::vector<double> renderLayers(const std::vector<Segment>& segments, const SynthParams& p,
-                                 std::size_t n) {
-    const Harmony& chord = harmony(p.harmony);
-    std::vector<double> buffer(n, 0.0);
-    const std::size_t layers = chord.ratios.size();
-
-    // Extra layers render into their own buffers on other threads; adding them
-    // afterwards in layer order gives exactly the sums of rendering one after
-    // another into one buffer.
-    std::vector<std::vector<double>> extra(layers - 1);
-    std::vector<std::jthread> workers;
-    for (std::size_t k = 1; k < layers; ++k) {
-        auto job = [&, k] {
-            extra[k - 1].assign(n, 0.0);
-            renderLayer(extra[k - 1], segments, p, n, chord.ratios[k], chord.amps[k], int(k));
-        };
-        try {
-            workers.emplace_back(job);
-        } catch (const std::system_error&) {
-            job();
-        }
-    }
-    renderLayer(buffer, segments, p, n, chord.ratios[0], chord.amps[0], 0);
-    workers.clear();  // joins
-    for (const auto& layer : extra)
-        for (std::size_t i = 0; i < n; ++i) buffer[i] += layer[i];
-    return buffer;
+    if (segments.empty() || n <= leadIn) return;
+    const auto targets = sourceTargets(segments, p, ratio);
+    ControlPath control{segments, targets, p, ControlPath::State(layer)};
+    Voice voice{p, amp, Voice::State(p, ratio, layer)};
+    const auto blockAt = [n](std::size_t k) {
+        const std::size_t begin = leadIn + k * blockSize;
+        return std::pair{begin, std::min(n, begin + blockSize)};
+    };
+    Pipeline::run<ControlBlock, blockParts>(
+        (n - leadIn + blockSize - 1) / blockSize,
+        [&](std::size_t k, ControlBlock& block) {
+            const auto [begin, end] = blockAt(k);
+            control(begin, end, block);
+        },
+        [&](std::size_t k, ControlBlock& block, std::size_t part) {
+            const auto [begin, end] = blockAt(k);
+            finishPart(p, begin, end, part, block);
+        },
+        [&](std::size_t k, const ControlBlock& block) {
+            const auto [begin, end] = blockAt(k);
+            voice(begin, end, block, buffer.data());
+        });
 }
 
 std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const SynthParams& p) {
     return lengthOf(buildSegments(clauses, guarded(p)));
 }
 
+void renderLayers(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p) {
+    const Harmony& chord = harmony(p.harmony);
+    for (std::size_t k = 0; k < chord.ratios.size(); ++k)
+        renderLayer(buffer, segments, p, buffer.size(), chord.ratios[k], chord.amps[k], int(k));
+}
+
 std::vector<float> render(const std::vector<PhonemeClause>& clauses, const SynthParams& p) {
     const SynthParams params = guarded(p);
     const auto segments = buildSegments(clauses, params);
-    auto buffer = renderLayers(segments, params, std::min(lengthOf(segments), maxSamples));
-    applyEffects(buffer, params);
-    return {buffer.begin(), buffer.end()};
+    SampleBuffer buffer(std::min(lengthOf(segments), maxSamples));
+    renderLayers(buffer.samples(), segments, params);
+    return applyEffects(buffer, params);
 }
 
 }  // namespace Synth

@@ -2,6 +2,7 @@
 // The synthesiser: phoneme clauses and a voice to a finished sample buffer.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,9 @@ namespace Synth {
 
 constexpr int sampleRate = 44100;
 
-// Longest rendering, in samples (30 minutes). Anything longer is refused by
+// Longest rendering, in samples (one hour). Anything longer is refused by
 // the callers that check plannedLength() and cut short by render() itself.
-constexpr std::size_t maxSamples = std::size_t(30) * 60 * sampleRate;
+constexpr std::size_t maxSamples = std::size_t(60) * 60 * sampleRate;
 
 struct Segment {
     double dur = 0;
@@ -40,14 +41,13 @@ const Harmony& harmony(const std::string& name);  // unknown names give "off"
 SynthParams guarded(const SynthParams& p);
 
 std::vector<Segment> buildSegments(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
-void renderLayer(std::vector<double>& buffer, const std::vector<Segment>& segments,
+// Adds one voice layer to the first n samples of buffer. The work is spread
+// over two threads; the samples do not depend on their timing.
+void renderLayer(std::span<double> buffer, const std::vector<Segment>& segments,
                  const SynthParams& p, std::size_t n, double ratio, double amp, int layer);
 
-// All layers of the parameters' harmony summed into a fresh buffer of n
-// samples, exactly as if rendered one after another into one buffer (extra
-// layers run on other threads).
-std::vector<double> renderLayers(const std::vector<Segment>& segments, const SynthParams& p,
-                                 std::size_t n);
+// Adds every layer of the parameters' harmony to buffer, one after another.
+void renderLayers(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p);
 
 // Number of samples render() would produce before the length cap.
 std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const SynthParams& p);

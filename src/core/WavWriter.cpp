@@ -1,11 +1,17 @@
 #include "WavWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
+
+#include "SampleBuffer.h"
 
 namespace {
 
@@ -26,39 +32,9 @@ void putTag(std::uint8_t*& out, const char (&tag)[5]) {
     out += 4;
 }
 
-WavWriter::Result failure(int err) { return {false, std::strerror(err)}; }
-
-// Writes all bytes, continuing after short writes (the kernel caps one call).
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += done;
-        size -= std::size_t(done);
-    }
-    return true;
-}
-
-}  // namespace
-
-namespace WavWriter {
-
-std::int16_t toPcm16(float x) {
-    if (x >= 1.0f || std::isnan(x)) return 32767;
-    if (x < -1.0f) return -32768;
-    // Single-precision product, truncated toward zero; the scale differs by sign.
-    const float scaled = x >= 0.0f ? x * 32767.0f : x * 32768.0f;
-    return std::int16_t(scaled);
-}
-
-std::vector<std::uint8_t> encode(const std::vector<float>& samples) {
-    if (samples.size() > maxSamples) return {};
-    const auto dataBytes = std::uint32_t(2 * samples.size());
-    std::vector<std::uint8_t> bytes(headerSize + dataBytes);
-    std::uint8_t* out = bytes.data();
+// The 44-byte header for `samples` samples.
+void putHeader(std::uint8_t*& out, std::size_t samples) {
+    const auto dataBytes = std::uint32_t(2 * samples);
     putTag(out, "RIFF");
     putU32(out, 36 + dataBytes);
     putTag(out, "WAVE");
@@ -72,13 +48,76 @@ std::vector<std::uint8_t> encode(const std::vector<float>& samples) {
     putU16(out, 16);
     putTag(out, "data");
     putU32(out, dataBytes);
-    for (const float x : samples) putU16(out, std::uint16_t(toPcm16(x)));
+}
+
+// Defined here, where the sample loop can inline it.
+std::int16_t pcm16(float x) {
+    if (x >= 1.0f || std::isnan(x)) return 32767;
+    if (x < -1.0f) return -32768;
+    // Single-precision product, truncated toward zero; the scale differs by sign.
+    const float scaled = x >= 0.0f ? x * 32767.0f : x * 32768.0f;
+    return std::int16_t(scaled);
+}
+
+void putSamples(std::uint8_t*& out, const float* samples, std::size_t count) {
+    std::uint8_t* next = out;  // a local the byte stores cannot alias
+    for (std::size_t k = 0; k < count; ++k) putU16(next, std::uint16_t(pcm16(samples[k])));
+    out = next;
+}
+
+WavWriter::Result failure(int err) { return {false, std::strerror(err)}; }
+
+// Writes all bytes, continuing after short writes (the kernel caps one call
+// at about 2 GB).
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += done;
+        size -= std::size_t(done);
+    }
+    return true;
+}
+
+void encodeInto(std::uint8_t* out, const std::vector<float>& samples) {
+    putHeader(out, samples.size());
+    putSamples(out, samples.data(), samples.size());
+}
+
+// Makes room for the whole file before any byte of an existing one is
+// replaced, so a full disk fails the write with the old content intact.
+// Devices and file systems without preallocation go straight to the write.
+int reserve(int fd, std::size_t bytes) {
+    const int err = ::posix_fallocate(fd, 0, off_t(bytes));
+    return (err == EINVAL || err == EOPNOTSUPP || err == ENODEV || err == ESPIPE) ? 0 : err;
+}
+
+}  // namespace
+
+namespace WavWriter {
+
+std::int16_t toPcm16(float x) { return pcm16(x); }
+
+std::vector<std::uint8_t> encode(const std::vector<float>& samples) {
+    if (samples.size() > maxSamples) return {};
+    std::vector<std::uint8_t> bytes(headerSize + 2 * samples.size());
+    encodeInto(bytes.data(), samples);
     return bytes;
 }
 
 Result write(const std::vector<float>& samples, const std::string& path) {
     if (samples.size() > maxSamples) return {false, "too many samples for a WAV file"};
-    const auto bytes = encode(samples);
+
+    // The whole file is encoded first and written in one go. Its memory is
+    // not zeroed first and comes in large pages: for a long render the page
+    // faults, not the conversion, are the cost.
+    const std::size_t size = headerSize + 2 * samples.size();
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
+    adviseHugePages(bytes.get(), size);
+    encodeInto(bytes.get(), samples);
 
     // Remember whether the file is ours, so a failed write never leaves a
     // partial file where there was none.
@@ -86,13 +125,17 @@ Result write(const std::vector<float>& samples, const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
         created = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     }
     if (fd < 0) return failure(errno);
 
-    const bool written = writeAll(fd, bytes.data(), bytes.size());
-    int err = written ? 0 : errno;
-    if (::close(fd) != 0 && written) err = errno;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    int err = regular ? reserve(fd, size) : 0;
+    if (err == 0 && !writeAll(fd, bytes.get(), size)) err = errno;
+    // An existing, longer file keeps no tail of its old content.
+    if (err == 0 && regular && ::ftruncate(fd, off_t(size)) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0) return {};
     if (created) ::unlink(path.c_str());
     return failure(err);

@@ -159,6 +159,19 @@ TEST(RenderLayer, AddsDeterministicallyAndLayersDiffer) {
     EXPECT_NE(layer(p, 1), once);
 }
 
+TEST(RenderLayer, SamplesDoNotDependOnTheLength) {
+    // The renderer works in blocks, which end elsewhere for another length.
+    SynthParams p;
+    p.ringMod = 0.5;
+    const auto segs = segmentsOf("Z AA V IY S");
+    const std::size_t full = Synth::plannedLength({clause("Z AA V IY S")}, p);
+    std::vector<double> whole(full, 0.0), shorter(full, 0.0);
+    Synth::renderLayer(whole, segs, p, full, 1.0, 1.0, 0);
+    const std::size_t n = full - 10007;
+    Synth::renderLayer(shorter, segs, p, n, 1.0, 1.0, 0);
+    for (std::size_t i = 0; i < full; ++i) ASSERT_EQ(shorter[i], i < n ? whole[i] : 0.0) << i;
+}
+
 TEST(RenderLayer, RingModulatorAtFullDepthMultipliesBySine) {
     SynthParams p;
     const auto dry = layer(p);
@@ -205,7 +218,7 @@ TEST(Render, HarmonyTable) {
     }
 }
 
-TEST(Render, ParallelLayersEqualSequentialRendering) {
+TEST(Render, LayersAddUpInOrder) {
     const std::vector<PhonemeClause> text{clause("HH Y UW M AX N")};
     for (const char* name : {"HARMONIZER", "CHOIR"}) {
         const SynthParams& p = *Presets::findStock(name);
@@ -215,7 +228,9 @@ TEST(Render, ParallelLayersEqualSequentialRendering) {
         std::vector<double> sequential(n, 0.0);
         for (std::size_t k = 0; k < chord.ratios.size(); ++k)
             Synth::renderLayer(sequential, segs, p, n, chord.ratios[k], chord.amps[k], int(k));
-        EXPECT_EQ(Synth::renderLayers(segs, p, n), sequential) << name;
+        std::vector<double> together(n, 0.0);
+        Synth::renderLayers(together, segs, p);
+        EXPECT_EQ(together, sequential) << name;
     }
 }
 

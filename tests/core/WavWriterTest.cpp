@@ -68,11 +68,16 @@ TEST(WavWriter, Header) {
 
 TEST_F(WavFile, WritesAndReplacesWholeFile) {
     const auto path = dir / "out.wav";
-    std::ofstream(path) << std::string(1000, 'x');
-    const std::vector<float> samples{0.1f, -0.2f, 0.3f};
-    const auto result = WavWriter::write(samples, path.string());
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(readFile(path), WavWriter::encode(samples));
+    // The file is written a piece at a time; these lengths end before, on and
+    // after the boundaries of those pieces.
+    for (const std::size_t n : {0, 3, 32768, 100003}) {
+        std::ofstream(path) << std::string(1000, 'x');
+        std::vector<float> samples(n);
+        for (std::size_t k = 0; k < n; ++k) samples[k] = float(k % 2001) / 1000 - 1;
+        const auto result = WavWriter::write(samples, path.string());
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(readFile(path), WavWriter::encode(samples)) << n;
+    }
 }
 
 TEST_F(WavFile, ReportsFailuresWithoutLeavingAFile) {

@@ -96,6 +96,21 @@ class Cli(unittest.TestCase):
                 self.assertEqual(out.count("\n"), 1, out)
                 self.assertEqual(sorted(walk(self.cwd)), before, "a partial file was left behind")
 
+    def test_full_disk_keeps_an_existing_file(self):
+        # A 16 KiB file system holding a file of 8 KiB: the new WAV does not
+        # fit, so the write must fail before any old byte is replaced.
+        disk = os.path.join(self.cwd, "small")
+        os.mkdir(disk)
+        script = ('mount -t tmpfs -o size=16k tmpfs small && head -c 8192 /dev/urandom > small/out.wav '
+                  '&& cp small/out.wav before && "$@"; status=$?; cmp -s before small/out.wav || echo changed; '
+                  'exit $status')
+        r = run(["unshare", "-m", "sh", "-c", script, "sh", EXE, "--render", "hello there, how are you", "small/out.wav"],
+                self.cwd, exe=False)
+        if b"mount" in r.stderr or b"unshare" in r.stderr:
+            self.skipTest("this machine cannot mount a small file system")
+        self.assertEqual((r.returncode, r.stderr), (1, b""))
+        self.assertEqual(r.stdout, b"error: No space left on device\n")
+
     def test_render_summary_and_file(self):
         out = self.out(["--render", "Hello, world.", "w.wav"])
         self.assertEqual(out, "wrote w.wav  dur=1.59s peak=0.950 rms=0.1916\n")

@@ -14,8 +14,8 @@ EXE = None
 # MAX_ARG_STRLEN: one argument may hold 128 KiB, its terminating NUL included.
 LONGEST_ARGUMENT = 128 * 1024 - 1
 SENTENCE = "The quick brown fox jumps over a lazy dog."
-# Words of few sounds for their letters, so that 30 KB stay under 30 minutes.
-TERSE_WORDS = "though through thought knight weigh eight straight bought caught daughter borough".split()
+PROSE = ("Vantrel reads ordinary English prose aloud, one clause after another, "
+         "with numbers like 1999 read out and acronyms such as NASA spelled. ")
 
 
 def longest_text():
@@ -61,11 +61,8 @@ class Limits(unittest.TestCase):
         self.assertTrue(r.stdout == one.stdout * count, "not %d copies of %r" % (count, one.stdout))
 
     def test_long_render_stays_within_its_memory(self):
-        words = []
-        while len(" ".join(words)) < 30000:
-            words.append(TERSE_WORDS[len(words) % len(TERSE_WORDS)])
-        text = " ".join(words)[:30000]
-        status, out, err, peak = run_measured(["--render", text, "long.wav", "--preset", "micro"], self.cwd)
+        text = (PROSE * (30000 // len(PROSE) + 1))[:30000]
+        status, out, err, peak = run_measured(["--render", text, "long.wav"], self.cwd)
         self.assertEqual((status, err), (0, ""), out)
         self.assertTrue(out.startswith("wrote long.wav  dur="), out)
         with open(os.path.join(self.cwd, "long.wav"), "rb") as f:
@@ -74,13 +71,13 @@ class Limits(unittest.TestCase):
             size = f.tell()
         samples = struct.unpack("<I", header[40:44])[0] // 2
         self.assertEqual(size, 44 + 2 * samples)
-        self.assertGreater(samples, 10 * 60 * 44100, "a render of 30 KB lasts many minutes")
+        self.assertGreater(samples, 30 * 60 * 44100, "30 KB of prose last more than half an hour")
         limit = 16 * samples + 40 * 1000 * 1000
         self.assertLessEqual(peak, limit, "peak %.0f MB, allowed %.0f MB" % (peak / 1e6, limit / 1e6))
 
-    def test_text_beyond_half_an_hour_is_refused(self):
+    def test_text_beyond_an_hour_is_refused(self):
         r = run(["--render", longest_text()[0], "long.wav"], self.cwd)
-        self.assertEqual(r.stdout, b"error: the text is too long: one rendering is limited to 30 minutes of audio\n")
+        self.assertEqual(r.stdout, b"error: the text is too long: one rendering is limited to 60 minutes of audio\n")
         self.assertEqual((r.returncode, r.stderr), (1, b""))
         self.assertEqual(os.listdir(self.cwd), [])
 

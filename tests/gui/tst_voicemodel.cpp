@@ -317,8 +317,8 @@ private slots:
     }
 
     // Far more text than one rendering may hold: the export writes the first
-    // 30 minutes, and the text itself is stored whole.
-    void hugeTextExportsTheFirstHalfHour() {
+    // hour, and the text itself is stored whole.
+    void hugeTextExportsTheFirstHour() {
         QString text;
         while (text.size() < 1'000'000) text += QStringLiteral("The quick brown fox jumps over a lazy dog. ");
         QTemporaryDir out;

@@ -1,0 +1,123 @@
+#pragma once
+// Spreading one render over two cores without changing a sample: every value
+// is computed by the same operations in the same order whichever thread runs
+// it and however the threads are timed. When no second thread can be started
+// the work runs on the calling thread alone, with the same results.
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace Pipeline {
+
+namespace detail {
+
+inline std::optional<std::jthread> startThread(auto&& job) {
+    try {
+        return std::jthread(job);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Waits until counter >= target. The other thread is usually microseconds
+// away from it, and sleeping and waking cost a system call each, so this
+// spins for a while before it sleeps.
+inline void waitUntil(const std::atomic<std::uint32_t>& counter, std::uint32_t target) {
+    for (int spin = 0; spin < 256; ++spin) {
+        if (counter.load(std::memory_order_acquire) >= target) return;
+        relax();
+    }
+    for (auto seen = counter.load(std::memory_order_acquire); seen < target;
+         seen = counter.load(std::memory_order_acquire))
+        counter.wait(seen, std::memory_order_acquire);
+}
+
+inline void advance(std::atomic<std::uint32_t>& counter) {
+    counter.fetch_add(1, std::memory_order_release);
+    counter.notify_one();
+}
+
+}  // namespace detail
+
+// For k = 0 to count - 1: produce(k, block), then share(k, block, part) for
+// part = 0 to parts - 1, then consume(k, block).
+//
+// produce runs in order on the calling thread and consume in order on a
+// second thread, at most `depth` blocks behind, through a ring of blocks that
+// keeps memory flat. The parts of a block are independent of each other, and
+// whichever thread is free takes the next one: the producer once it has
+// produced the block, the consumer before it consumes it. So the faster
+// thread takes on more of them, and the two stay busy.
+template <class Block, std::size_t parts, std::size_t depth = 4, class Produce, class Share, class Consume>
+void run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume) {
+    static_assert(depth >= 2 && parts >= 1);
+    struct Slot {
+        Block block;
+        std::atomic<std::uint32_t> claimed{0}, finished{0};
+    };
+    const auto ring = std::make_unique_for_overwrite<Slot[]>(depth);
+    std::atomic<std::uint32_t> produced{0}, consumed{0};
+
+    const auto help = [&](std::size_t k) {
+        Slot& slot = ring[k % depth];
+        for (std::uint32_t part; (part = slot.claimed.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+            share(k, slot.block, std::size_t(part));
+            if (slot.finished.fetch_add(1, std::memory_order_release) + 1 == parts) slot.finished.notify_one();
+        }
+    };
+
+    auto consumer = detail::startThread([&] {
+        for (std::size_t k = 0; k < count; ++k) {
+            detail::waitUntil(produced, std::uint32_t(k + 1));
+            help(k);
+            Slot& slot = ring[k % depth];
+            detail::waitUntil(slot.finished, parts);
+            consume(k, std::as_const(slot.block));
+            detail::advance(consumed);
+        }
+    });
+    if (!consumer) {
+        for (std::size_t k = 0; k < count; ++k) {
+            produce(k, ring[0].block);
+            for (std::size_t part = 0; part < parts; ++part) share(k, ring[0].block, part);
+            consume(k, std::as_const(ring[0].block));
+        }
+        return;
+    }
+
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k >= depth) detail::waitUntil(consumed, std::uint32_t(k - depth + 1));
+        Slot& slot = ring[k % depth];
+        slot.claimed.store(0, std::memory_order_relaxed);
+        slot.finished.store(0, std::memory_order_relaxed);
+        produce(k, slot.block);
+        detail::advance(produced);
+        help(k);
+    }
+}
+
+// Calls body(k) for k = 0 to count - 1, in no particular order, on two
+// threads that each take the next k as soon as they are free.
+template <class Body>
+void forEach(std::size_t count, Body&& body) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) body(k);
+    };
+    auto helper = detail::startThread(work);
+    work();
+}
+
+}  // namespace Pipeline

@@ -1,0 +1,57 @@
+#include "SampleBuffer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
+
+#include "Pipeline.h"
+
+namespace {
+
+constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+
+std::uintptr_t roundDown(const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(hugePage - 1); }
+std::uintptr_t roundUp(const void* p) { return roundDown(static_cast<const char*>(p) + hugePage - 1); }
+
+}  // namespace
+
+SampleBuffer::SampleBuffer(std::size_t n) : m_size(n) {
+    if (n == 0) return;
+    // One huge page more than needed, so that the samples can start on a boundary.
+    m_mappingSize = n * sizeof(double) + hugePage;
+    m_mapping = ::mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m_mapping == MAP_FAILED) throw std::bad_alloc();
+    m_data = reinterpret_cast<double*>(roundUp(m_mapping));
+    m_released = reinterpret_cast<char*>(m_data);
+    adviseHugePages(m_data, n * sizeof(double));
+#ifdef MADV_POPULATE_WRITE
+    // Fault the pages in now, on both cores; a render filling them would
+    // otherwise stop at each one, with the other thread waiting for it.
+    const std::size_t bytes = n * sizeof(double);
+    Pipeline::forEach((bytes + hugePage - 1) / hugePage, [&](std::size_t page) {
+        const std::size_t begin = page * hugePage;
+        ::madvise(reinterpret_cast<char*>(m_data) + begin, std::min(hugePage, bytes - begin), MADV_POPULATE_WRITE);
+    });
+#endif
+}
+
+SampleBuffer::~SampleBuffer() {
+    if (m_mapping) ::munmap(m_mapping, m_mappingSize);
+}
+
+void SampleBuffer::releaseBefore(std::size_t end) {
+    char* const last = reinterpret_cast<char*>(roundDown(m_data + end));
+    if (last <= m_released) return;
+    ::madvise(m_released, std::size_t(last - m_released), MADV_DONTNEED);
+    m_released = last;
+}
+
+void adviseHugePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t first = roundUp(data);
+    const std::uintptr_t last = roundDown(static_cast<char*>(data) + bytes);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}

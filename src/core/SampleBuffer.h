@@ -1,0 +1,34 @@
+#pragma once
+// Memory for the samples of a whole render. A long text renders to hundreds of
+// megabytes, and in that range the cost of memory is the page faults and the
+// zeroing of fresh pages, not the arithmetic.
+#include <cstddef>
+#include <span>
+
+// n doubles, all 0, straight from the kernel: fresh pages are zero already, so
+// nothing zeroes them a second time. They come in 2 MiB pages where the system
+// offers them, with a 512th of the page faults, and are faulted in up front on
+// both cores.
+class SampleBuffer {
+public:
+    explicit SampleBuffer(std::size_t n);
+    ~SampleBuffer();
+    SampleBuffer(const SampleBuffer&) = delete;
+    SampleBuffer& operator=(const SampleBuffer&) = delete;
+
+    std::span<double> samples() const { return {m_data, m_size}; }
+
+    // Hands the pages that hold nothing but samples before `end` back to the
+    // system, for the next allocation to reuse; those samples read 0 afterwards.
+    void releaseBefore(std::size_t end);
+
+private:
+    void* m_mapping = nullptr;
+    std::size_t m_mappingSize = 0;
+    double* m_data = nullptr;  // inside the mapping, at a 2 MiB boundary
+    std::size_t m_size = 0;
+    char* m_released = nullptr;  // end of the pages handed back so far
+};
+
+// Asks for 2 MiB pages for memory that is about to be filled.
+void adviseHugePages(void* data, std::size_t bytes);

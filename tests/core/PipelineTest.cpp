@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+#include "Pipeline.h"
+
+namespace {
+
+// Each block holds its index and a mark per part; consume checks that it sees
+// the blocks in order, produced and with every part done.
+TEST(Pipeline, ConsumesEveryBlockInOrderAfterAllItsParts) {
+    constexpr std::size_t parts = 5, depth = 3;
+    struct Block {
+        std::size_t index;
+        std::array<std::size_t, parts> marks;
+    };
+    for (const std::size_t count : {0, 1, 2, 3, 4, 7, 100}) {
+        std::vector<std::size_t> consumed;
+        std::atomic<int> shares{0};
+        Pipeline::run<Block, parts, depth>(
+            count,
+            [](std::size_t k, Block& block) {
+                block.index = k;
+                block.marks.fill(0);
+            },
+            [&](std::size_t k, Block& block, std::size_t part) {
+                block.marks[part] = k * parts + part + 1;
+                ++shares;
+            },
+            [&](std::size_t k, const Block& block) {
+                EXPECT_EQ(block.index, k);
+                for (std::size_t part = 0; part < parts; ++part) EXPECT_EQ(block.marks[part], k * parts + part + 1);
+                consumed.push_back(k);
+            });
+        ASSERT_EQ(consumed.size(), count);
+        for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(consumed[k], k);
+        EXPECT_EQ(shares, int(count * parts)) << count;
+    }
+}
+
+TEST(Pipeline, ForEachVisitsEveryIndexOnce) {
+    for (const std::size_t count : {0, 1, 1000}) {
+        std::vector<std::atomic<int>> visits(count);
+        Pipeline::forEach(count, [&](std::size_t k) { ++visits[k]; });
+        for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(visits[k], 1) << k;
+    }
+}
+
+}  // namespace
