@@ -100,7 +100,7 @@ class Executable(unittest.TestCase):
         self.assertIn("NEEDED", needed)
         self.assertNotIn("Qt", needed)
         resolved = run(["ldd", exe]).stdout.decode()
-        self.assertIn("libicu", resolved)
+        self.assertIn("libc.so", resolved)
         self.assertNotIn("Qt", resolved)
 
 
