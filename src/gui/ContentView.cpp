@@ -184,10 +184,10 @@ QWidget* ContentView::buildControls() {
     m_grid = new AdaptiveGridLayout(170, 24, 12, panel);
     m_grid->setContentsMargins(16, 16, 16, 16);
     for (std::size_t i = 0; i < sliderSpecs().size(); ++i) {
-        const SliderSpec& spec = sliderSpecs()[i];
-        m_sliders[i] = new ParamSlider(spec.label, spec.minimum, spec.maximum, spec.format);
+        const SliderSpec& row = sliderSpecs()[i];
+        m_sliders[i] = new ParamSlider(row.label, row.minimum, row.maximum, row.format);
         m_grid->addWidget(m_sliders[i]);
-        connect(m_sliders[i], &ParamSlider::valueChanged, this, [this, field = spec.field](double value) {
+        connect(m_sliders[i], &ParamSlider::valueChanged, this, [this, field = row.field](double value) {
             SynthParams params = m_model->params();
             params.*field = value;
             m_model->setParams(params);
