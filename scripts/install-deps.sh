@@ -9,6 +9,8 @@ packages=(
   libicu-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # sanitizer and fuzzing builds
+  clang libclang-rt-14-dev
   # the Qt module: widgets, audio, offscreen rendering, svg icon
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6-dev qt6-qpa-plugins
   libgl-dev
