@@ -12,7 +12,7 @@ packages=(
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
   # the Qt module: widgets, audio, offscreen rendering, svg icon
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev
   # a monospaced font for the CRT look
   fonts-dejavu-core
