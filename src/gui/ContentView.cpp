@@ -117,10 +117,7 @@ QWidget* ContentView::buildEditor() {
     m_editor->setFont(Theme::font(15));
     m_editor->document()->setDocumentMargin(10);
     m_editor->viewport()->setAutoFillBackground(false);
-    QPalette colors = m_editor->palette();
-    colors.setColor(QPalette::Base, Qt::transparent);
-    colors.setColor(QPalette::Text, Theme::phosphor());
-    m_editor->setPalette(colors);
+    Theme::makeSeeThroughInput(m_editor);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_editor);

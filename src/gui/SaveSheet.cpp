@@ -31,10 +31,7 @@ SaveSheet::SaveSheet(VoiceModel* model, QWidget* parent)
     m_field->setFrame(false);
     m_field->setFont(Theme::font(14));
     m_field->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette fieldColors = m_field->palette();
-    fieldColors.setColor(QPalette::Base, Qt::transparent);
-    fieldColors.setColor(QPalette::Text, Theme::phosphor());
-    m_field->setPalette(fieldColors);
+    Theme::makeSeeThroughInput(m_field);
     auto* fieldLayout = new QVBoxLayout(fieldPanel);
     fieldLayout->setContentsMargins(10, 10, 10, 10);
     fieldLayout->addWidget(m_field);

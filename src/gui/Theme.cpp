@@ -64,6 +64,13 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(p);
 }
 
+void makeSeeThroughInput(QWidget* input) {
+    QPalette p = input->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, phosphor());
+    input->setPalette(p);
+}
+
 void installStyle() {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(darkPalette());

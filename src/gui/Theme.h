@@ -34,6 +34,10 @@ void installStyle();
 // Sets the colour a widget draws its text in.
 void setTextColor(QWidget* widget, const QColor& color);
 
+// A text input drawn without a background of its own, so the rounded panel
+// behind it shows through, with its text in phosphor.
+void makeSeeThroughInput(QWidget* input);
+
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
 
 // Strokes the rounded shape of rect with a 1-point line kept inside rect.
