@@ -1,66 +1,74 @@
 #include "CommandLine.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string_view>
+#include <vector>
 
-#include "Presets.h"
 #include "Unicode.h"
 
-namespace CommandLine {
-
 namespace {
-std::vector<std::string>& storage() {
-    static std::vector<std::string> a;
-    return a;
-}
-}  // namespace
 
-void setArgs(int argc, char** argv) {
-    auto& a = storage();
-    a.clear();
-    a.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) a.push_back(Unicode::sanitize(argv[i] ? argv[i] : ""));
-}
+class Arguments {
+public:
+    Arguments(int argc, char** argv) {
+        for (int i = 0; i < argc; ++i) m_args.emplace_back(argv[i] ? argv[i] : "");
+    }
 
-const std::vector<std::string>& args() { return storage(); }
+    std::size_t size() const { return m_args.size(); }
+    std::string_view operator[](std::size_t i) const { return m_args[i]; }
 
-std::optional<std::string> flagValue(std::string_view name) {
-    const auto& a = args();
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != name) continue;
-        if (i + 1 < a.size()) return a[i + 1];
+    // The position of the first argument equal to name.
+    std::optional<std::size_t> find(std::string_view name) const {
+        for (std::size_t i = 0; i < m_args.size(); ++i)
+            if (m_args[i] == name) return i;
         return std::nullopt;
     }
-    return std::nullopt;
-}
 
-SynthParams paramsFromFlags() {
-    const auto value = flagValue("--preset");
-    if (!value) return SynthParams{};
-    const std::string name = Unicode::toUpper(*value);
-    if (const SynthParams* p = Presets::findStock(name)) return *p;
-
-    std::string line = "unknown preset " + name + "; available: ";
-    bool first = true;
-    for (const auto& preset : Presets::stock()) {
-        if (!first) line += ", ";
-        line += preset.name;
-        first = false;
+    // The argument after the first occurrence of name, as bytes.
+    std::optional<std::string> flagValue(std::string_view name) const {
+        const auto at = find(name);
+        if (!at || *at + 1 >= m_args.size()) return std::nullopt;
+        return std::string(m_args[*at + 1]);
     }
-    printLine(line);
-    exitProcess(1);
-}
 
-void printLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-}
+    // The same, read as text.
+    std::optional<std::string> flagText(std::string_view name) const {
+        const auto value = flagValue(name);
+        return value ? std::optional(Unicode::sanitize(*value)) : std::nullopt;
+    }
 
-void exitProcess(int status) {
-    // Skip static destructors: a headless mode may end with the Qt module
-    // loaded, and its objects must not be torn down behind its back.
-    std::fflush(stdout);
-    std::_Exit(status);
-}
+private:
+    std::vector<std::string_view> m_args;
+};
 
-}  // namespace CommandLine
+}  // namespace
+
+CommandLine CommandLine::parse(int argc, char** argv) {
+    const Arguments args(argc, argv);
+    CommandLine command;
+    if (const auto text = args.flagText("--phonemes")) {
+        command.mode = Mode::phonemes;
+        command.text = *text;
+        return command;
+    }
+    if (const auto at = args.find("--render"); at && *at + 2 < args.size()) {
+        command.mode = Mode::render;
+        command.text = Unicode::sanitize(args[*at + 1]);
+        command.path = std::string(args[*at + 2]);
+        command.preset = args.flagText("--preset");
+        return command;
+    }
+    if (const auto path = args.flagValue("--snapshot")) {
+        command.mode = Mode::snapshot;
+        command.path = *path;
+        command.preset = args.flagText("--preset");
+        command.snapshotText = args.flagText("--text");
+        return command;
+    }
+    // --help and --version only stand in for the window, as GNU tools do.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--help") command.mode = Mode::help;
+        if (args[i] == "--version") command.mode = Mode::version;
+        if (command.mode != Mode::window) break;
+    }
+    return command;
+}

@@ -1,33 +1,22 @@
 #pragma once
-// The process arguments and the flags read from them, shared by the
-// executable and the Qt module.
+// The process arguments, parsed once into the mode to run and its values.
+// Paths keep their bytes exactly as given; texts and preset names are read
+// as UTF-8, each invalid byte as U+FFFD.
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "SynthParams.h"
+struct CommandLine {
+    enum class Mode { phonemes, render, snapshot, help, version, window };
 
-namespace CommandLine {
+    Mode mode = Mode::window;
+    std::string text;                         // the text of --phonemes or --render
+    std::string path;                         // the path of --render or --snapshot
+    std::optional<std::string> preset;        // --preset, for --render and --snapshot
+    std::optional<std::string> snapshotText;  // --text, for --snapshot
 
-// Stores the arguments once, each read as UTF-8 (invalid bytes become U+FFFD).
-void setArgs(int argc, char** argv);
-const std::vector<std::string>& args();
-
-// The argument after the first occurrence of name, or nothing.
-std::optional<std::string> flagValue(std::string_view name);
-
-// The voice named by --preset (stock voices only), or the default voice.
-// An unknown name prints the "unknown preset" line and ends the process with 1.
-SynthParams paramsFromFlags();
-
-// One line on standard output; headless modes never write to standard error.
-void printLine(std::string_view line);
-[[noreturn]] void exitProcess(int status);
-
-}  // namespace CommandLine
-
-// The entry point the executable looks up in the Qt module.
-enum class GuiMode : int { window = 0, snapshot = 1 };
-using GuiRunFunction = int (*)(int mode, int argc, char** argv);
-inline constexpr const char* guiRunSymbol = "vantrel_gui_run";
+    // The first of these that applies, wherever the flags stand: --phonemes
+    // with a text, --render with a text and a path, --snapshot with a path,
+    // --help, --version, else the window. A flag's value is the argument
+    // after its first occurrence, even one that looks like a flag.
+    static CommandLine parse(int argc, char** argv);
+};

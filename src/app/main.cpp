@@ -1,17 +1,24 @@
-// Entry point: stores the arguments, picks the mode and runs it. The
+// Entry point: parses the arguments, picks the mode and runs it. The
 // headless modes use the core alone; the window and --snapshot live in the
 // Qt module, loaded only when one of them is asked for.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
 #include "G2P.h"
+#include "ModuleEntry.h"
+#include "OutputFile.h"
+#include "Presets.h"
+#include "PrintablePath.h"
+#include "StandardStreams.h"
 #include "Synth.h"
 #include "WavWriter.h"
 
@@ -25,7 +32,9 @@ std::string format(const char* fmt, double value) {
     return buf;
 }
 
-[[noreturn]] void phonemeMode(const std::string& text) {
+using StandardStreams::printLine;
+
+int phonemeMode(const std::string& text) {
     for (const PhonemeClause& clause : G2P::convert(text)) {
         std::string line;
         for (const std::string& symbol : clause.phonemes) {
@@ -35,21 +44,35 @@ std::string format(const char* fmt, double value) {
         line += " [";
         line += clause.end;
         line += ']';
-        CommandLine::printLine(line);
+        printLine(line);
     }
-    CommandLine::exitProcess(0);
+    return 0;
 }
 
-[[noreturn]] void renderMode(const std::string& text, const std::string& path) {
-    const SynthParams params = CommandLine::paramsFromFlags();
-    const std::vector<PhonemeClause> clauses = G2P::convert(text);
+// The voice --preset names, or the default voice; nothing for an unknown
+// name, which has been refused then.
+std::optional<SynthParams> voiceFromFlag(const std::optional<std::string>& preset) {
+    if (!preset) return SynthParams{};
+    if (const SynthParams* stock = Presets::findStockAnyCase(*preset)) return *stock;
+    printLine(Presets::unknownPresetLine(*preset));
+    return std::nullopt;
+}
+
+int renderMode(const CommandLine& command) {
+    const auto voice = voiceFromFlag(command.preset);
+    if (!voice) return 1;
+    const SynthParams& params = *voice;
+    const std::vector<PhonemeClause> clauses = G2P::convert(command.text);
+    // A WAV written to standard output stands alone there: no summary, and
+    // errors go to standard error.
+    const bool toStandardOutput = OutputFile::namesStandardOutput(command.path);
+    const auto printMessage = toStandardOutput ? StandardStreams::printErrorLine : printLine;
 
     const std::size_t planned = Synth::plannedLength(clauses, params);
     if (planned > Synth::maxSamples) {
-        CommandLine::printLine("error: the text is too long: one rendering is limited to " +
-                               format("%.0f", double(Synth::maxSamples) / Synth::sampleRate / 60) +
-                               " minutes of audio");
-        CommandLine::exitProcess(1);
+        printMessage("error: the text is too long: one rendering is limited to " +
+                     format("%.0f", double(Synth::maxSamples) / Synth::sampleRate / 60) + " minutes of audio");
+        return 1;
     }
 
     const std::vector<float> samples = Synth::render(clauses, params);
@@ -66,18 +89,21 @@ std::string format(const char* fmt, double value) {
     const double rms = std::sqrt(sumSquares / n);
     const double duration = n / 44100.0;
 
-    const WavWriter::Result written = WavWriter::write(samples, path);
+    const WavWriter::Result written = WavWriter::write(samples, command.path);
     if (!written.ok) {
-        CommandLine::printLine("error: " + written.error);
-        CommandLine::exitProcess(1);
+        // A reader that went away ends the run quietly.
+        if (!(toStandardOutput && written.systemError == EPIPE))
+            printMessage("error: " + printablePath(command.path) + ": " + written.error);
+        return 1;
     }
-    CommandLine::printLine("wrote " + path + "  dur=" + format("%.2f", duration) + "s peak=" +
-                           format("%.3f", double(peak)) + " rms=" + format("%.4f", rms));
-    CommandLine::exitProcess(0);
+    if (!toStandardOutput)
+        printLine("wrote " + printablePath(command.path) + "  dur=" + format("%.2f", duration) + "s peak=" +
+                  format("%.3f", double(peak)) + " rms=" + format("%.4f", rms));
+    return 0;
 }
 
 void printUsage() {
-    CommandLine::printLine(
+    printLine(
         "usage: vantrel [--phonemes TEXT | --render TEXT PATH | --snapshot PATH]\n"
         "               [--preset NAME] [--text TEXT]\n"
         "\n"
@@ -95,6 +121,7 @@ void printUsage() {
         "  --version             show the version\n"
         "\n"
         "Every line goes to standard output; errors begin with \"error: \".\n"
+        "A WAV or PNG written to standard output itself stands alone there.\n"
         "Exit status: 0 on success, 1 on any failure.");
 }
 
@@ -106,7 +133,7 @@ std::filesystem::path executableDir() {
 
 // The Qt module sits beside the executable in the build tree and in
 // <prefix>/<libdir>/vantrel when installed.
-int runGui(GuiMode mode, int argc, char** argv) {
+int runGui(const GuiRequest& request) {
     const auto dir = executableDir();
     const std::vector<std::filesystem::path> candidates = {
         dir / VANTREL_GUI_MODULE,
@@ -122,50 +149,53 @@ int runGui(GuiMode mode, int argc, char** argv) {
             failure = why ? why : "could not be loaded";
             continue;
         }
-        auto run = reinterpret_cast<GuiRunFunction>(dlsym(handle, guiRunSymbol));
-        if (!run) {
+        auto entry = reinterpret_cast<GuiEntryFunction>(dlsym(handle, guiEntrySymbol));
+        if (!entry) {
             failure = "entry point missing";
             continue;
         }
-        const int status = run(int(mode), argc, argv);
-        std::fflush(stdout);
-        return status;
+        return entry(request);
     }
-    CommandLine::printLine("error: the window module " + std::string(VANTREL_GUI_MODULE) +
-                           " is unavailable (" + failure +
-                           "); the headless modes --phonemes and --render still work");
+    printLine("error: the window module " + std::string(VANTREL_GUI_MODULE) + " is unavailable (" + failure +
+              "); the headless modes --phonemes and --render still work");
     return 1;
+}
+
+int guiMode(const CommandLine& command, char* programName) {
+    GuiRequest request;
+    request.programName = programName;
+    if (command.mode == CommandLine::Mode::snapshot) {
+        request.mode = GuiRequest::Mode::snapshot;
+        request.snapshotPath = command.path;
+        request.text = command.snapshotText;
+        request.preset = command.preset;
+    }
+    return runGui(request);
+}
+
+int run(const CommandLine& command, char* programName) {
+    switch (command.mode) {
+    case CommandLine::Mode::phonemes:
+        return phonemeMode(command.text);
+    case CommandLine::Mode::render:
+        return renderMode(command);
+    case CommandLine::Mode::help:
+        printUsage();
+        return 0;
+    case CommandLine::Mode::version:
+        printLine(std::string("vantrel ") + version);
+        return 0;
+    case CommandLine::Mode::snapshot:
+    case CommandLine::Mode::window:
+        break;
+    }
+    return guiMode(command, programName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CommandLine::setArgs(argc, argv);
-    const auto& args = CommandLine::args();
-    const std::size_t n = args.size();
-
-    for (std::size_t i = 0; i < n; ++i) {
-        if (args[i] != "--phonemes") continue;
-        if (i + 1 < n) phonemeMode(args[i + 1]);
-        break;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (args[i] != "--render") continue;
-        if (i + 2 < n) renderMode(args[i + 1], args[i + 2]);
-        break;
-    }
-    if (CommandLine::flagValue("--snapshot")) CommandLine::exitProcess(runGui(GuiMode::snapshot, argc, argv));
-
-    // --help and --version only stand in for the window, as GNU tools do.
-    for (std::size_t i = 1; i < n; ++i) {
-        if (args[i] == "--help") {
-            printUsage();
-            CommandLine::exitProcess(0);
-        }
-        if (args[i] == "--version") {
-            CommandLine::printLine(std::string("vantrel ") + version);
-            CommandLine::exitProcess(0);
-        }
-    }
-    return runGui(GuiMode::window, argc, argv);
+    StandardStreams::keepClosedStreamsClosed();
+    const CommandLine command = CommandLine::parse(argc, argv);
+    StandardStreams::exitProcess(run(command, argc > 0 ? argv[0] : nullptr));
 }

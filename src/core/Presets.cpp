@@ -1,5 +1,7 @@
 #include "Presets.h"
 
+#include "Unicode.h"
+
 namespace Presets {
 
 const std::vector<Preset>& stock() {
@@ -24,6 +26,17 @@ const SynthParams* findStock(const std::string& exactName) {
     for (const auto& preset : stock())
         if (preset.name == exactName) return &preset.params;
     return nullptr;
+}
+
+const SynthParams* findStockAnyCase(std::string_view typed) { return findStock(Unicode::toUpper(typed)); }
+
+std::string unknownPresetLine(std::string_view typed) {
+    std::string line = "unknown preset " + Unicode::toUpper(typed) + "; available: ";
+    for (const auto& preset : stock()) {
+        if (&preset != &stock().front()) line += ", ";
+        line += preset.name;
+    }
+    return line;
 }
 
 }  // namespace Presets

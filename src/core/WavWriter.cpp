@@ -1,16 +1,10 @@
 #include "WavWriter.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 
+#include "OutputFile.h"
 #include "SampleBuffer.h"
 
 namespace {
@@ -65,34 +59,9 @@ void putSamples(std::uint8_t*& out, const float* samples, std::size_t count) {
     out = next;
 }
 
-WavWriter::Result failure(int err) { return {false, std::strerror(err)}; }
-
-// Writes all bytes, continuing after short writes (the kernel caps one call
-// at about 2 GB).
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += done;
-        size -= std::size_t(done);
-    }
-    return true;
-}
-
 void encodeInto(std::uint8_t* out, const std::vector<float>& samples) {
     putHeader(out, samples.size());
     putSamples(out, samples.data(), samples.size());
-}
-
-// Makes room for the whole file before any byte of an existing one is
-// replaced, so a full disk fails the write with the old content intact.
-// Devices and file systems without preallocation go straight to the write.
-int reserve(int fd, std::size_t bytes) {
-    const int err = ::posix_fallocate(fd, 0, off_t(bytes));
-    return (err == EINVAL || err == EOPNOTSUPP || err == ENODEV || err == ESPIPE) ? 0 : err;
 }
 
 }  // namespace
@@ -119,26 +88,10 @@ Result write(const std::vector<float>& samples, const std::string& path) {
     adviseHugePages(bytes.get(), size);
     encodeInto(bytes.get(), samples);
 
-    // Remember whether the file is ours, so a failed write never leaves a
-    // partial file where there was none.
-    bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd < 0) return failure(errno);
-
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    int err = regular ? reserve(fd, size) : 0;
-    if (err == 0 && !writeAll(fd, bytes.get(), size)) err = errno;
-    // An existing, longer file keeps no tail of its old content.
-    if (err == 0 && regular && ::ftruncate(fd, off_t(size)) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) return {};
-    if (created) ::unlink(path.c_str());
-    return failure(err);
+    OutputFile file(path);
+    file.write(bytes.get(), size);
+    if (!file.commit()) return {false, file.errorText(), file.error()};
+    return {};
 }
 
 }  // namespace WavWriter

@@ -8,7 +8,8 @@ namespace WavWriter {
 
 struct Result {
     bool ok = true;
-    std::string error;  // printable description when !ok
+    std::string error;    // printable description when !ok
+    int systemError = 0;  // the errno value behind it, when the system refused
 };
 
 // Largest sample count whose sizes fit the format's 32-bit fields.
@@ -17,6 +18,8 @@ constexpr std::uint64_t maxSamples = (0xFFFFFFFFull - 36) / 2;
 std::int16_t toPcm16(float x);
 // The whole file as bytes; empty when the samples do not fit the format.
 std::vector<std::uint8_t> encode(const std::vector<float>& samples);
+// Writes the file at path (bytes, used as given) through OutputFile: an
+// existing file keeps its content unless the whole new one is in place.
 Result write(const std::vector<float>& samples, const std::string& path);
 
 }  // namespace WavWriter

@@ -29,6 +29,9 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
 
 const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor", "major"};
 
+// Marks the preset menu's entries of saved voices.
+constexpr int savedVoiceRole = Qt::UserRole + 1;
+
 }  // namespace
 
 ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -66,7 +69,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     });
     connect(m_model, &VoiceModel::customPresetsChanged, this, &ContentView::rebuildPresetMenu);
     connect(m_model, &VoiceModel::updateAvailableChanged, this, &ContentView::showUpdate);
-    connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name); });
+    connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name, true); });
 
     rebuildPresetMenu();
     showParams();
@@ -170,7 +173,8 @@ QLayout* ContentView::buildTransport() {
     });
     connect(m_presetMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant name = m_presetMenu->itemData(index);
-        setPresetSelection(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt);
+        setPresetSelection(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt,
+                           m_presetMenu->itemData(index, savedVoiceRole).toBool());
     });
     return row;
 }
@@ -230,9 +234,11 @@ QLayout* ContentView::buildFooter() {
     return m_footer;
 }
 
-void ContentView::setPresetSelection(const std::optional<QString>& name) {
-    if (name == m_presetSelection) return;
+void ContentView::setPresetSelection(const std::optional<QString>& name, bool saved) {
+    saved = saved && name;
+    if (name == m_presetSelection && saved == m_presetSelectionSaved) return;
     m_presetSelection = name;
+    m_presetSelectionSaved = saved;
     showPresetSelection();
     emit presetSelectionChanged();
     applyPresetSelection();
@@ -257,6 +263,7 @@ void ContentView::rebuildPresetMenu() {
         for (const auto& entry : custom) {
             const QString name = QString::fromStdString(entry.first);
             m_presetMenu->addItem("\u2605 " + name, name);
+            m_presetMenu->setItemData(m_presetMenu->count() - 1, true, savedVoiceRole);
         }
     }
     showPresetSelection();
@@ -266,9 +273,15 @@ void ContentView::showPresetSelection() {
     {
         const QSignalBlocker blocker(m_presetMenu);
         // A selection that is no longer listed shows as "PRESET".
-        m_presetMenu->setCurrentIndex(m_presetSelection ? std::max(0, m_presetMenu->findData(*m_presetSelection)) : 0);
+        int index = 0;
+        for (int i = 1; m_presetSelection && i < m_presetMenu->count() && !index; ++i) {
+            if (m_presetMenu->itemData(i) == *m_presetSelection &&
+                m_presetMenu->itemData(i, savedVoiceRole).toBool() == m_presetSelectionSaved)
+                index = i;
+        }
+        m_presetMenu->setCurrentIndex(index);
     }
-    m_delete->setVisible(m_presetSelection && m_model->customPresets().count(m_presetSelection->toStdString()));
+    m_delete->setVisible(m_presetSelectionSaved && m_model->customPresets().count(m_presetSelection->toStdString()));
 }
 
 void ContentView::showParams() {
@@ -290,12 +303,18 @@ void ContentView::showUpdate() {
 }
 
 void ContentView::applyPresetSelection() {
-    if (!m_presetSelection) return;
-    if (const auto params = m_model->paramsForPreset(*m_presetSelection)) m_model->setParams(*params);
+    if (const auto params = selectedParams()) m_model->setParams(*params);
 }
 
 void ContentView::dropStalePresetSelection() {
     if (!m_presetSelection) return;
-    const auto params = m_model->paramsForPreset(*m_presetSelection);
+    const auto params = selectedParams();
     if (!params || !(*params == m_model->params())) setPresetSelection(std::nullopt);
+}
+
+std::optional<SynthParams> ContentView::selectedParams() const {
+    if (!m_presetSelection) return std::nullopt;
+    // A saved voice may share a stock voice's name; its ★ entry gives its own values.
+    return m_presetSelectionSaved ? m_model->paramsForCustomPreset(*m_presetSelection)
+                                  : m_model->paramsForPreset(*m_presetSelection);
 }

@@ -25,8 +25,11 @@ class ContentView : public QWidget {
 public:
     explicit ContentView(VoiceModel* model, QWidget* parent = nullptr);
 
+    // The chosen menu entry's voice name; saved tells a saved voice's ★
+    // entry from a stock voice of the same name.
     std::optional<QString> presetSelection() const { return m_presetSelection; }
-    void setPresetSelection(const std::optional<QString>& name);
+    bool presetSelectionSaved() const { return m_presetSelectionSaved; }
+    void setPresetSelection(const std::optional<QString>& name, bool saved = false);
     bool showSaveSheet() const;
     int gridColumns() const;
 
@@ -56,9 +59,11 @@ private:
     void showUpdate();
     void applyPresetSelection();
     void dropStalePresetSelection();
+    std::optional<SynthParams> selectedParams() const;
 
     VoiceModel* m_model = nullptr;
     std::optional<QString> m_presetSelection;
+    bool m_presetSelectionSaved = false;
 
     QPlainTextEdit* m_editor = nullptr;
     ElidedLabel* m_readout = nullptr;

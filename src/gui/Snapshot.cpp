@@ -3,17 +3,20 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QEventLoop>
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
 #include <QTimer>
-#include <optional>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
-#include "CommandLine.h"
 #include "ContentView.h"
 #include "G2P.h"
+#include "ModuleEntry.h"
+#include "OutputFile.h"
+#include "Presets.h"
+#include "PrintablePath.h"
 #include "Synth.h"
 #include "Theme.h"
 #include "VoiceModel.h"
@@ -24,52 +27,46 @@ constexpr int width = 1240;
 constexpr int height = 880;
 constexpr int settleMs = 600;
 
-int fail(const std::string& message) {
-    CommandLine::printLine("error: " + message);
-    return 1;
-}
-
-// Writes bytes to path, replacing a file that is there; returns the system's
-// reason on failure. Unbuffered, so a failed write reports that reason; a
-// file this call created is removed again, so no partial image is left where
-// there was none.
-std::optional<std::string> writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    const bool created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
-    if (!created && file.exists()) file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-    if (!file.isOpen()) return file.errorString().toStdString();
-    // A short write says nothing of why; the next one fails with the reason.
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    std::optional<std::string> failure;
-    if (done < bytes.size()) failure = file.errorString().toStdString();
-    file.close();  // forgets the write's error, and may report one of its own
-    if (!failure && file.error() != QFileDevice::NoError) failure = file.errorString().toStdString();
-    if (failure && created) file.remove();
-    return failure;
+void printLine(std::FILE* stream, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
 }
 
 }  // namespace
 
 namespace Snapshot {
 
-int run(char* argv0) {
+int run(const GuiRequest& request) {
+    SynthParams voice;
+    if (request.preset) {
+        const SynthParams* stock = Presets::findStockAnyCase(*request.preset);
+        if (!stock) {
+            printLine(stdout, Presets::unknownPresetLine(*request.preset));
+            return 1;
+        }
+        voice = *stock;
+    }
+    // A PNG written to standard output stands alone there: no summary, and
+    // errors go to standard error.
+    const std::string& path = request.snapshotPath;
+    std::FILE* messages = OutputFile::namesStandardOutput(path) ? stderr : stdout;
+    const auto fail = [messages](const std::string& message) {
+        printLine(messages, "error: " + message);
+        return 1;
+    };
+
     // Nothing of Qt's own may reach the terminal, and no display is needed.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
-    char* argv[] = {argv0, nullptr};
+    char* argv[] = {request.programName, nullptr};
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vantrel");
     Theme::installStyle();
 
     VoiceModel model(false, false);
-    model.setParams(CommandLine::paramsFromFlags());
-    if (const auto text = CommandLine::flagValue("--text")) model.setText(QString::fromStdString(*text));
+    model.setParams(voice);
+    if (request.text) model.setText(QString::fromStdString(*request.text));
     model.setLastBuffer(Synth::render(G2P::convert(model.text().toStdString()), model.params()));
 
     ContentView view(&model);
@@ -89,11 +86,16 @@ int run(char* argv0) {
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) return fail("could not encode png");
 
-    const std::string path = *CommandLine::flagValue("--snapshot");
-    if (const auto error = writeFile(QString::fromStdString(path), png)) return fail(*error);
-
-    CommandLine::printLine("wrote " + path + " (" + std::to_string(image.width()) + "x" +
-                           std::to_string(image.height()) + ")");
+    OutputFile file(path);
+    file.write(png.constData(), std::size_t(png.size()));
+    if (!file.commit()) {
+        // A reader that went away ends the run quietly.
+        if (messages == stderr && file.error() == EPIPE) return 1;
+        return fail(printablePath(path) + ": " + file.errorText());
+    }
+    if (messages == stdout)
+        printLine(stdout, "wrote " + printablePath(path) + " (" + std::to_string(image.width()) + "x" +
+                              std::to_string(image.height()) + ")");
     return 0;
 }
 

@@ -11,8 +11,10 @@
 #include <QSvgRenderer>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "AboutDialog.h"
-#include "CommandLine.h"
 #include "ContentView.h"
 #include "Docs.h"
 #include "Theme.h"
@@ -25,17 +27,20 @@ constexpr const char* noDisplay =
     "the headless modes --phonemes, --render and --snapshot need none";
 
 // While the platform plugin starts, its complaints stay quiet and a fatal
-// failure becomes the one-line error instead of an abort.
+// failure becomes the one-line error instead of an abort. Qt ends the
+// process after a fatal message whatever a handler does; ending it here
+// only turns the abort into status 1.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
     if (type != QtFatalMsg) return;
-    CommandLine::printLine(noDisplay);
-    CommandLine::exitProcess(1);
+    std::puts(noDisplay);
+    std::fflush(stdout);
+    std::_Exit(1);
 }
 
 }  // namespace
 
-VantrelApp::VantrelApp()
-    : m_model(std::make_unique<VoiceModel>(true, true)), m_window(std::make_unique<QMainWindow>()) {
+VantrelApp::VantrelApp(bool checkForUpdates)
+    : m_model(std::make_unique<VoiceModel>(checkForUpdates, true)), m_window(std::make_unique<QMainWindow>()) {
     m_window->setWindowTitle("Vantrel");
     m_window->setCentralWidget(new ContentView(m_model.get()));
 
@@ -60,7 +65,7 @@ VantrelApp::~VantrelApp() = default;
 int VantrelApp::run(char* argv0) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        CommandLine::printLine(noDisplay);
+        std::puts(noDisplay);
         return 1;
     }
     // Qt sees only the program name: a text given on the command line must

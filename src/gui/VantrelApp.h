@@ -14,7 +14,8 @@ class VantrelApp : public QObject {
     Q_OBJECT
 
 public:
-    VantrelApp();
+    // checkForUpdates: whether the model asks the maker's site for a newer version.
+    explicit VantrelApp(bool checkForUpdates = true);
     ~VantrelApp() override;
 
     // Runs the application until it quits; argv0 names the program to Qt.

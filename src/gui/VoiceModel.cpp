@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QSettings>
 #include <QStringList>
 #include <string_view>
 
@@ -15,10 +14,6 @@
 #include "WavWriter.h"
 
 namespace {
-
-const QString textKey = QStringLiteral("lastText");
-const QString paramsKey = QStringLiteral("lastParams");
-const QString customKey = QStringLiteral("customPresets");
 
 std::vector<float> renderText(const QString& text, const SynthParams& params) {
     return Synth::render(G2P::convert(text.toStdString()), params);
@@ -34,13 +29,6 @@ QString askForWavPath() {
     return dialog.selectedFiles().constFirst();
 }
 
-// The stored bytes under key; a value of another kind counts as absent.
-std::string storedBytes(const QSettings& settings, const QString& key) {
-    const QVariant value = settings.value(key);
-    return value.typeId() == QMetaType::QByteArray ? value.toByteArray().toStdString()
-                                                   : std::string();
-}
-
 }  // namespace
 
 const QString VoiceModel::defaultText =
@@ -51,14 +39,10 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     : QObject(parent),
       chooseSavePath(askForWavPath),
       m_player(new AudioPlayer(this)),
-      m_persists(persists),
-      m_settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                               QStringLiteral("vantrel"), QStringLiteral("vantrel"), this)) {
-    const QVariant text = m_settings->value(textKey);
-    m_text = text.typeId() == QMetaType::QString ? text.toString() : defaultText;
-    if (const auto params = decodeParams(storedBytes(*m_settings, paramsKey))) m_params = *params;
-    if (const auto custom = decodePresetMap(storedBytes(*m_settings, customKey)))
-        m_customPresets = *custom;
+      m_persists(persists) {
+    m_text = m_preferences.text().value_or(defaultText);
+    if (const auto params = m_preferences.params()) m_params = *params;
+    m_customPresets = m_preferences.customPresets();
     updatePhonemes();
     if (checkForUpdates) checkUpdate(updateUrl);
 }
@@ -103,12 +87,6 @@ void VoiceModel::setLastBuffer(std::vector<float> samples) {
     emit lastBufferChanged();
 }
 
-void VoiceModel::setCustomPresets(PresetMap presets) {
-    m_customPresets = std::move(presets);
-    emit customPresetsChanged();
-    persistCustom();
-}
-
 void VoiceModel::setUpdateAvailable(const QUrl& url) {
     m_updateAvailable = url;
     emit updateAvailableChanged();
@@ -139,25 +117,30 @@ void VoiceModel::updatePhonemes() {
     emit phonemeReadoutChanged();
 }
 
-// Both writes go out in one sync: QSettings replaces the file through a
-// temporary one, so a crash leaves either the old store or the new one.
 void VoiceModel::persist() {
-    if (!m_persists) return;
-    m_settings->setValue(textKey, m_text);
-    m_settings->setValue(paramsKey, QByteArray::fromStdString(encodeParams(m_params)));
-    m_settings->sync();
+    if (m_persists) m_preferences.setTextAndParams(m_text, m_params);
 }
 
-void VoiceModel::persistCustom() {
-    if (!m_persists) return;
-    m_settings->setValue(customKey, QByteArray::fromStdString(encodePresetMap(m_customPresets)));
-    m_settings->sync();
+// A persisting model takes the saved voices back as the store then holds
+// them, with what other windows saved meanwhile.
+void VoiceModel::changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params) {
+    if (m_persists) {
+        m_customPresets = m_preferences.changeCustomPreset(name, params);
+    } else if (params) {
+        m_customPresets[name] = *params;
+    } else {
+        m_customPresets.erase(name);
+    }
+    emit customPresetsChanged();
 }
 
 std::optional<SynthParams> VoiceModel::paramsForPreset(const QString& name) const {
-    const std::string key = name.toStdString();
-    if (const SynthParams* stock = Presets::findStock(key)) return *stock;
-    if (const auto custom = m_customPresets.find(key); custom != m_customPresets.end())
+    if (const SynthParams* stock = Presets::findStock(name.toStdString())) return *stock;
+    return paramsForCustomPreset(name);
+}
+
+std::optional<SynthParams> VoiceModel::paramsForCustomPreset(const QString& name) const {
+    if (const auto custom = m_customPresets.find(name.toStdString()); custom != m_customPresets.end())
         return custom->second;
     return std::nullopt;
 }
@@ -165,17 +148,11 @@ std::optional<SynthParams> VoiceModel::paramsForPreset(const QString& name) cons
 std::optional<QString> VoiceModel::saveCustomPreset(const QString& typed) {
     const auto name = savableName(typed);
     if (!name) return std::nullopt;
-    PresetMap presets = m_customPresets;
-    presets[name->toStdString()] = m_params;
-    setCustomPresets(std::move(presets));
+    changeCustomPreset(name->toStdString(), m_params);
     return name;
 }
 
-void VoiceModel::deleteCustomPreset(const QString& name) {
-    PresetMap presets = m_customPresets;
-    presets.erase(name.toStdString());
-    setCustomPresets(std::move(presets));
-}
+void VoiceModel::deleteCustomPreset(const QString& name) { changeCustomPreset(name.toStdString(), std::nullopt); }
 
 void VoiceModel::checkUpdate(const QUrl& url) {
     UpdateCheck::start(url, QStringLiteral(VANTREL_VERSION), pageURL(), this,

@@ -1,7 +1,8 @@
 #pragma once
 // The application state the window observes: text, voice, readout, last
 // buffer, saved voices and the update announcement. Every change of text,
-// voice or saved voices reaches the preferences store at once.
+// voice or saved voices reaches the preferences store at once (when the
+// model persists).
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -9,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "Preferences.h"
 #include "Presets.h"
 #include "SynthParams.h"
 
 class AudioPlayer;
-class QSettings;
 
 class VoiceModel : public QObject {
     Q_OBJECT
@@ -41,7 +42,6 @@ public:
     const std::vector<float>& lastBuffer() const { return m_lastBuffer; }
     void setLastBuffer(std::vector<float> samples);
     const PresetMap& customPresets() const { return m_customPresets; }
-    void setCustomPresets(PresetMap presets);
     std::optional<QUrl> updateAvailable() const { return m_updateAvailable; }
     AudioPlayer* player() const { return m_player; }
     bool persists() const { return m_persists; }
@@ -50,7 +50,10 @@ public:
     void exportWav();
     void updatePhonemes();
 
+    // A stock voice of that name, else a saved one.
     std::optional<SynthParams> paramsForPreset(const QString& name) const;
+    // The saved voice of that name, even where a stock voice has it too.
+    std::optional<SynthParams> paramsForCustomPreset(const QString& name) const;
     std::optional<QString> saveCustomPreset(const QString& typed);
     void deleteCustomPreset(const QString& name);
 
@@ -68,7 +71,8 @@ signals:
 
 private:
     void persist();
-    void persistCustom();
+    // Saves params under name, or with none deletes name.
+    void changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
     void checkUpdate(const QUrl& url);
     void setUpdateAvailable(const QUrl& url);
 
@@ -80,5 +84,5 @@ private:
     std::optional<QUrl> m_updateAvailable;
     AudioPlayer* m_player = nullptr;
     bool m_persists = false;
-    QSettings* m_settings = nullptr;
+    Preferences m_preferences;
 };

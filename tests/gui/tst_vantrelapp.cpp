@@ -53,7 +53,7 @@ private slots:
     }
 
     void windowAndMenus() {
-        VantrelApp app;
+        VantrelApp app(false);  // no update check: tests reach no network
         QMainWindow* window = app.window();
         QCOMPARE(window->windowTitle(), QString("Vantrel"));
         QVERIFY(window->centralWidget()->minimumSize() == QSize(820, 760));
