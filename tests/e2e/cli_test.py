@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Command-line behaviour of the built vantrel: dispatch order, flag values,
-presets, render errors, help and version, and arguments that are not UTF-8."""
+presets, render errors, help and version, arguments that are not UTF-8, and
+standard output that fails."""
 import os
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 
+import runner
 from faults import failing_writes, walk
 
 EXE = None
@@ -20,7 +24,9 @@ def run(args, cwd, exe=True):
     return subprocess.run(([EXE] if exe else []) + args, cwd=cwd, env=env, capture_output=True, timeout=120)
 
 
-class Cli(unittest.TestCase):
+class Scratch(unittest.TestCase):
+    """Each case runs in a scratch folder of its own."""
+
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.cwd = self.dir.name
@@ -28,6 +34,8 @@ class Cli(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
+
+class Cli(Scratch):
     def out(self, args, status=0):
         r = run(args, self.cwd)
         self.assertEqual(r.stderr, b"", "nothing may reach standard error")
@@ -82,35 +90,6 @@ class Cli(unittest.TestCase):
             self.assertEqual(out, "unknown preset %s; available: %s\n" % (shown, STOCK))
             self.assertFalse(self.exists("u.wav"))
 
-    def test_render_write_failures(self):
-        for path, prefix in failing_writes(self.cwd):
-            with self.subTest(path=path):
-                if prefix is None:
-                    self.skipTest("this machine cannot set up that fault")
-                before = sorted(walk(self.cwd))
-                r = run(prefix + [EXE, "--render", "hello there, how are you today", path], self.cwd, exe=False)
-                self.assertEqual(r.returncode, 1)
-                self.assertEqual(r.stderr, b"")
-                out = r.stdout.decode()
-                self.assertTrue(out.startswith("error: "), out)
-                self.assertEqual(out.count("\n"), 1, out)
-                self.assertEqual(sorted(walk(self.cwd)), before, "a partial file was left behind")
-
-    def test_full_disk_keeps_an_existing_file(self):
-        # A 16 KiB file system holding a file of 8 KiB: the new WAV does not
-        # fit, so the write must fail before any old byte is replaced.
-        disk = os.path.join(self.cwd, "small")
-        os.mkdir(disk)
-        script = ('mount -t tmpfs -o size=16k tmpfs small && head -c 8192 /dev/urandom > small/out.wav '
-                  '&& cp small/out.wav before && "$@"; status=$?; cmp -s before small/out.wav || echo changed; '
-                  'exit $status')
-        r = run(["unshare", "-m", "sh", "-c", script, "sh", EXE, "--render", "hello there, how are you", "small/out.wav"],
-                self.cwd, exe=False)
-        if b"mount" in r.stderr or b"unshare" in r.stderr:
-            self.skipTest("this machine cannot mount a small file system")
-        self.assertEqual((r.returncode, r.stderr), (1, b""))
-        self.assertEqual(r.stdout, b"error: No space left on device\n")
-
     def test_render_summary_and_file(self):
         out = self.out(["--render", "Hello, world.", "w.wav"])
         self.assertEqual(out, "wrote w.wav  dur=1.59s peak=0.950 rms=0.1916\n")
@@ -139,6 +118,81 @@ class Cli(unittest.TestCase):
         self.assertFalse(self.exists("p.wav"))
 
 
+class CliFaults(Scratch):
+    """Write failures; some need root to set up and are skipped without it."""
+
+    def test_render_write_failures(self):
+        for path, prefix in failing_writes(self.cwd):
+            with self.subTest(path=path):
+                if prefix is None:
+                    self.skipTest("this machine cannot set up that fault")
+                before = sorted(walk(self.cwd))
+                r = run(prefix + [EXE, "--render", "hello there, how are you today", path], self.cwd, exe=False)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr, b"")
+                out = r.stdout.decode()
+                self.assertTrue(out.startswith("error: %s: " % path), out)
+                self.assertEqual(out.count("\n"), 1, out)
+                self.assertEqual(sorted(walk(self.cwd)), before, "a partial file was left behind")
+
+    def test_full_disk_keeps_an_existing_file(self):
+        # A 16 KiB file system holding a file of 8 KiB: the new WAV does not
+        # fit, so the write must fail before any old byte is replaced.
+        disk = os.path.join(self.cwd, "small")
+        os.mkdir(disk)
+        script = ('mount -t tmpfs -o size=16k tmpfs small && head -c 8192 /dev/urandom > small/out.wav '
+                  '&& cp small/out.wav before && "$@"; status=$?; cmp -s before small/out.wav || echo changed; '
+                  'exit $status')
+        r = run(["unshare", "-m", "sh", "-c", script, "sh", EXE, "--render", "hello there, how are you", "small/out.wav"],
+                self.cwd, exe=False)
+        if b"mount" in r.stderr or b"unshare" in r.stderr:
+            self.skipTest("this machine cannot mount a small file system")
+        self.assertEqual((r.returncode, r.stderr), (1, b""))
+        self.assertEqual(r.stdout, b"error: small/out.wav: No space left on device\n")
+
+
+class StandardOutput(Scratch):
+    """Standard output that cannot take what is written: a failure (status 1,
+    the reason on standard error), except a reader that went away, which
+    ends the run quietly."""
+
+    def run_with_stdout(self, args, stdout, **options):
+        r = subprocess.run([EXE] + args, cwd=self.cwd, stdout=stdout, stderr=subprocess.PIPE,
+                           env=dict(os.environ, HOME=self.cwd, XDG_CONFIG_HOME=self.cwd), timeout=120, **options)
+        return r.returncode, r.stderr.decode()
+
+    def test_failed_writes_are_failures(self):
+        cases = [(["--phonemes", "hello"], "No space left on device"), (["--help"], "No space left on device"),
+                 (["--version"], "No space left on device"), (["--render", "hi", "out.wav"], "No space left on device")]
+        with open("/dev/full", "wb") as full:
+            for args, reason in cases:
+                with self.subTest(args=args):
+                    status, err = self.run_with_stdout(args, full)
+                    self.assertEqual((status, err), (1, "error: cannot write to standard output: %s\n" % reason))
+        # the render itself succeeded: its file is complete
+        with open(os.path.join(self.cwd, "out.wav"), "rb") as f:
+            wav = f.read()
+        self.assertEqual(struct.unpack("<I", wav[40:44])[0], len(wav) - 44)
+
+    def test_closed_standard_output(self):
+        for args in (["--phonemes", "hello"], ["--version"], ["--help"]):
+            with self.subTest(args=args):
+                # the shell's >&-: descriptor 1 is not open at all
+                status, err = self.run_with_stdout(args, None, preexec_fn=lambda: os.close(1))
+                self.assertEqual((status, err), (1, "error: cannot write to standard output: Bad file descriptor\n"))
+
+    def test_closed_pipe_ends_quietly(self):
+        text = "Hello there, how are you? " * 4000  # far more than a pipe holds
+        for ignored in (False, True):
+            with self.subTest(sigpipe_ignored=ignored):
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                setup = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
+                status, err = self.run_with_stdout(["--phonemes", text], write_end, preexec_fn=setup)
+                os.close(write_end)
+                self.assertEqual(err, "")
+                self.assertEqual(status, 1 if ignored else -signal.SIGPIPE)
+
+
 if __name__ == "__main__":
-    EXE = os.path.abspath(sys.argv.pop(1))
-    unittest.main(verbosity=2)
+    sys.exit(runner.main())

@@ -45,3 +45,55 @@ def failing_writes(root):
     os.chmod(root, 0o755)  # the unprivileged run must reach "locked"
     return [("missing/out", []), ("folder", []), ("/dev/full", []),
             ("locked/out", unprivileged()), ("small/out", on_full_disk(os.path.join(root, "small")))]
+
+
+def run_on_small_disk(root, size, seed, command):
+    """Runs command with root/disk on a file system of size bytes (in a mount
+    namespace of its own) that holds the files of seed ({name: bytes}).
+    Returns the finished run and the files the disk holds afterwards, or
+    None when mounting is not permitted here."""
+    disk, before, after = (os.path.join(root, name) for name in ("disk", "disk-before", "disk-after"))
+    for folder in (disk, before, after):
+        os.makedirs(folder, exist_ok=True)
+    for name, content in seed.items():
+        with open(os.path.join(before, name), "wb") as f:
+            f.write(content)
+    mount = ["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs", disk]
+    if not shutil.which("unshare") or subprocess.run(["unshare", "-m"] + mount, capture_output=True).returncode:
+        return None
+    script = '%s && cp -a %s/. %s/ && { "$@"; status=$?; cp -a %s/. %s/; exit $status; }' % (
+        shlex.join(mount), shlex.quote(before), shlex.quote(disk), shlex.quote(disk), shlex.quote(after))
+    run = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh"] + command, cwd=root,
+                         capture_output=True, timeout=300)
+    left = {}
+    for name in os.listdir(after):
+        with open(os.path.join(after, name), "rb") as f:
+            left[name] = f.read()
+    return run, left
+
+
+def is_writing_into(pid, folder):
+    """True while process pid has a file open in folder (named, or unnamed
+    there as an unfinished temporary is)."""
+    prefix = os.path.realpath(folder) + "/"
+    try:
+        descriptors = os.listdir("/proc/%d/fd" % pid)
+    except FileNotFoundError:
+        return False
+    for fd in descriptors:
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith(prefix):
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def signal_while_writing(process, folder, signum):
+    """Sends signum to process the moment it has a file open in folder.
+    Returns False when the process ended without being caught."""
+    while process.poll() is None:
+        if is_writing_into(process.pid, folder):
+            os.kill(process.pid, signum)
+            return True
+    return False

@@ -1,17 +1,47 @@
 #!/usr/bin/env python3
-"""--snapshot of the built vantrel on a machine without any display: the PNG
-it writes, the line it prints, and the preferences it must leave alone."""
+"""--snapshot of the built vantrel on a machine without any display: the
+picture it writes, the line it prints, and the preferences it must leave
+alone."""
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from faults import failing_writes, walk
+import png
+import runner
+from faults import failing_writes, run_on_small_disk, walk
 
 EXE = None
 PREFERENCES = b"[General]\nlastText=Text from an earlier run.\n"
+
+# What the window looks like at 1240 x 880, as the layout draws it.
+BACKGROUND = (5, 8, 7)      # bgColor, 0.02 0.03 0.027
+PANEL = (10, 15, 12)        # panelColor, 0.04 0.06 0.047
+SCOPE = (40, 80, 1200, 440)  # inside the oscilloscope's frame: left, top, right, bottom
+EDITOR_TEXT = (30, 478, 600, 500)  # the first line of the text editor
+READOUT = (22, 590, 600, 606)      # the phoneme readout under it
+TITLE = (22, 28, 150, 50)          # "VANTREL"
+
+
+def is_phosphor(pixel):
+    """The trace's green (0.23, 1.0, 0.55) at full strength."""
+    r, g, b = pixel
+    return g >= 200 and r < g / 2 and b < g * 0.7
+
+
+def is_green_text(pixel):
+    r, g, b = pixel
+    return g >= 100 and g > 2 * r and g > b
+
+
+def count(image, box, predicate):
+    left, top, right, bottom = box
+    return sum(1 for y in range(top, bottom) for x in range(left, right) if predicate(image.pixel(x, y)))
+
+
+def close_to(pixel, colour):
+    return all(abs(a - b) <= 2 for a, b in zip(pixel, colour))
 
 
 def tree(root):
@@ -25,7 +55,7 @@ def tree(root):
     return found
 
 
-class Snapshot(unittest.TestCase):
+class SnapshotCase(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.home = self.dir.name
@@ -48,16 +78,46 @@ class Snapshot(unittest.TestCase):
         self.assertEqual(tree(self.config), before, "the preferences must stay untouched")
         return r
 
-    def test_writes_the_window_as_png(self):
-        r = self.run_snapshot(["shot.png", "--text", "Testing one two three.", "--preset", "deep thought"])
+    def picture(self, args):
+        r = self.run_snapshot(["shot.png"] + args)
         self.assertEqual(r.stdout, b"wrote shot.png (1240x880)\n")
         self.assertEqual(r.returncode, 0)
         with open(os.path.join(self.home, "shot.png"), "rb") as f:
-            png = f.read()
-        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
-        length, kind, width, height = struct.unpack(">I4sII", png[8:24])
-        self.assertEqual(kind, b"IHDR")
-        self.assertEqual((width, height), (1240, 880))
+            return png.read(f.read())
+
+
+class Snapshot(SnapshotCase):
+    def test_the_picture_shows_the_window_with_its_trace(self):
+        image = self.picture(["--text", "Testing one two three.", "--preset", "deep thought"])
+        self.assertEqual((image.width, image.height), (1240, 880))
+        for corner in ((2, 2), (1237, 2), (2, 877), (1237, 877)):
+            self.assertTrue(close_to(image.pixel(*corner), BACKGROUND), "background at %s" % (corner,))
+        self.assertTrue(close_to(image.pixel(1100, 540), PANEL), "the editor's panel")
+        self.assertGreater(count(image, TITLE, is_phosphor), 100, "the title")
+        self.assertGreater(count(image, EDITOR_TEXT, is_green_text), 200, "the text in the editor")
+        self.assertGreater(count(image, READOUT, is_green_text), 100, "the phoneme readout")
+
+        # The trace: its resting line in the silence after the speech, and
+        # the speech itself reaching far above and below it in many columns.
+        left, top, right, bottom = SCOPE
+        tail = [y for y in range(top, bottom) if is_phosphor(image.pixel(right - 20, y))]
+        self.assertTrue(tail, "no trace line after the speech")
+        self.assertLessEqual(max(tail) - min(tail), 3, "the resting trace is one thin line")
+        rest = tail[0]
+        loud = [x for x in range(left, right)
+                if any(is_phosphor(image.pixel(x, y)) for y in range(top, bottom) if abs(y - rest) > 60)]
+        self.assertGreater(len(loud), 100, "the speech swings far from the resting line")
+        self.assertLess(len(loud), (right - left) * 3 // 4, "the speech leaves silence around it")
+
+    def test_silence_draws_a_flat_trace_and_no_text(self):
+        image = self.picture(["--text", ""])
+        left, top, right, bottom = SCOPE
+        lit = [(x, y) for x in range(left, right, 4) for y in range(top, bottom) if is_phosphor(image.pixel(x, y))]
+        self.assertGreater(len(lit), (right - left) // 4 * 9 // 10, "the resting line crosses the screen")
+        rows = {y for _, y in lit}
+        self.assertLessEqual(max(rows) - min(rows), 3, "silence swings nowhere")
+        self.assertEqual(count(image, EDITOR_TEXT, is_green_text), 0, "an empty editor")
+        self.assertEqual(count(image, READOUT, is_green_text), 0, "an empty readout")
 
     def test_damaged_preferences_fall_back(self):
         whole = (b'[General]\nlastParams="@ByteArray({\\"pitch\\": 200, \\"speed\\": 1.5})"\n'
@@ -78,6 +138,9 @@ class Snapshot(unittest.TestCase):
                 self.assertEqual(r.stdout, b"wrote shot.png (1240x880)\n")
                 self.assertEqual(r.returncode, 0)
 
+class SnapshotFaults(SnapshotCase):
+    """Write failures; some need root to set up and are skipped without it."""
+
     def test_unwritable_paths_fail(self):
         for path, prefix in failing_writes(self.home):
             with self.subTest(path=path):
@@ -85,12 +148,24 @@ class Snapshot(unittest.TestCase):
                     self.skipTest("this machine cannot set up that fault")
                 before = sorted(walk(self.home))
                 r = self.run_snapshot([path], prefix)
-                self.assertTrue(r.stdout.startswith(b"error: "), r.stdout)
+                self.assertTrue(r.stdout.startswith(b"error: %s: " % path.encode()), r.stdout)
                 self.assertEqual(r.stdout.count(b"\n"), 1, r.stdout)
                 self.assertEqual(r.returncode, 1)
                 self.assertEqual(sorted(walk(self.home)), before, "a partial file was left behind")
 
 
+    def test_full_disk_keeps_the_old_picture(self):
+        old = b"\x89PNG an older picture" + bytes(30000)
+        done = run_on_small_disk(self.home, 64 * 1024, {"shot.png": old},
+                                 [EXE, "--snapshot", "disk/shot.png", "--text", "Testing one two three."])
+        if done is None:
+            self.skipTest("this machine cannot mount a small file system")
+        run, left = done
+        self.assertEqual((run.returncode, run.stderr), (1, b""))
+        self.assertEqual(run.stdout, b"error: disk/shot.png: No space left on device\n")
+        self.assertEqual(sorted(left), ["shot.png"], "a temporary was left behind")
+        self.assertTrue(left["shot.png"] == old, "the old picture was damaged")
+
+
 if __name__ == "__main__":
-    EXE = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    sys.exit(runner.main())
