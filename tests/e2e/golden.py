@@ -41,8 +41,14 @@ def main():
     golden_dir = os.path.dirname(os.path.abspath(cases_file))
     failures = 0
     count = 0
+    if not os.path.isfile(cases_file):
+        print("FAIL: no case file %s" % cases_file)
+        return 1
     with open(cases_file, encoding="utf-8") as f:
         cases = [json.loads(line) for line in f if line.strip()]
+    if not cases:
+        print("FAIL: %s holds no case" % cases_file)
+        return 1
     for case in cases:
         count += 1
         with tempfile.TemporaryDirectory() as scratch:

@@ -10,6 +10,8 @@ import sys
 import tempfile
 import unittest
 
+import runner
+
 EXE = None
 # MAX_ARG_STRLEN: one argument may hold 128 KiB, its terminating NUL included.
 LONGEST_ARGUMENT = 128 * 1024 - 1
@@ -83,5 +85,4 @@ class Limits(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    EXE = os.path.abspath(sys.argv.pop(1))
-    unittest.main(verbosity=2)
+    sys.exit(runner.main())

@@ -161,10 +161,10 @@ class SnapshotFaults(SnapshotCase):
         if done is None:
             self.skipTest("this machine cannot mount a small file system")
         run, left = done
-        self.assertEqual((run.returncode, run.stderr), (1, b""))
-        self.assertEqual(run.stdout, b"error: disk/shot.png: No space left on device\n")
         self.assertEqual(sorted(left), ["shot.png"], "a temporary was left behind")
         self.assertTrue(left["shot.png"] == old, "the old picture was damaged")
+        self.assertEqual((run.returncode, run.stderr), (1, b""))
+        self.assertEqual(run.stdout, b"error: disk/shot.png: No space left on device\n")
 
 
 if __name__ == "__main__":
