@@ -1,6 +1,7 @@
 // The voice model against a real preferences file in a private config folder.
 // "Restarts" are separate processes: this program run with --child.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,19 +12,20 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "ContentView.h"
-#include "G2P.h"
+#include "Presets.h"
 #include "Synth.h"
 #include "Theme.h"
 #include "VoiceModel.h"
-#include "WavWriter.h"
 
 namespace {
 
@@ -40,7 +42,28 @@ SynthParams edited() {
 // Child modes. "edit TEXT": a persisting model takes TEXT, the edited voice
 // and a saved voice "robot", then the process is killed on the spot.
 // "dump": prints what a fresh model loads, as one JSON object.
+// "change NAME...": a persisting model loads the store, says "ready" and
+// waits for a line; then it saves the voice of each NAME (pitch = its index
+// + 100), or deletes it when NAME begins with "-", and says "done".
 int runChild(const QStringList& args) {
+    if (args.value(0) == QLatin1String("change")) {
+        VoiceModel model(false, true);
+        QTextStream out(stdout);
+        out << "ready" << Qt::endl;
+        QTextStream(stdin).readLine();
+        for (qsizetype i = 1; i < args.size(); ++i) {
+            if (args[i].startsWith(u'-')) {
+                model.deleteCustomPreset(args[i].mid(1));
+                continue;
+            }
+            SynthParams voice;
+            voice.pitch = double(100 + i);
+            model.setParams(voice);
+            model.saveCustomPreset(args[i]);
+        }
+        out << "done" << Qt::endl;
+        return 0;
+    }
     if (args.value(0) == QLatin1String("edit")) {
         VoiceModel model(false, true);
         model.setText(args.value(1));
@@ -76,6 +99,29 @@ Loaded loadInChild() {
     return {QString::fromStdString(dump["text"].get<std::string>()),
             *decodeParams(dump["params"].get<std::string>()),
             *decodePresetMap(dump["custom"].get<std::string>())};
+}
+
+// A process of "change" mode, started and waiting until it has loaded the store.
+std::unique_ptr<QProcess> startChanging(const QStringList& names) {
+    auto child = std::make_unique<QProcess>();
+    child->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), QStringLiteral("change")} + names);
+    while (!child->canReadLine() && child->waitForReadyRead(10000)) {
+    }
+    if (child->readLine() != "ready\n") qFatal("a child did not load the store");
+    return child;
+}
+
+void letFinish(QProcess& child) {
+    child.write("go\n");
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAll(), QByteArray("done\n"));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void editInChild(const QString& text) {
@@ -292,19 +338,17 @@ private slots:
         const std::vector<float> spoken = model.lastBuffer();
         QVERIFY(!spoken.empty());
 
-        model.setText(QStringLiteral("second words"));
-        SynthParams voice;
-        voice.pitch = 150;
-        model.setParams(voice);
+        // The text and voice of a reference file made by an independent
+        // implementation.
+        model.setText(QStringLiteral("Greetings, human. I am Vantrel, a completely synthesized voice."));
+        model.setParams(*Presets::findStock("DEEP THOUGHT"));
         const QString path = out.filePath(QStringLiteral("out.wav"));
         model.chooseSavePath = [&] { return path; };
         model.exportWav();
 
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto expected = WavWriter::encode(Synth::render(G2P::convert("second words"), voice));
-        QCOMPARE(file.readAll(), QByteArray(reinterpret_cast<const char*>(expected.data()),
-                                            qsizetype(expected.size())));
+        const QByteArray expected = readFile(QStringLiteral(VANTREL_GOLDEN_DIR "/greetings-deep-thought.wav"));
+        QVERIFY(expected.size() > 44);
+        QVERIFY(readFile(path) == expected);  // no QCOMPARE: a mismatch would print half a megabyte
         QVERIFY(model.lastBuffer() == spoken);
 
         // Cancelled, or a folder that does not exist: nothing is written.
@@ -387,6 +431,83 @@ private slots:
         QCOMPARE(model.paramsForPreset(QStringLiteral("classic"))->pitch, 250.0);
         QCOMPARE(model.paramsForPreset(QStringLiteral("DEEP THOUGHT"))->pitch, 72.0);
         QVERIFY(!model.paramsForPreset(QStringLiteral("Deep Thought")));
+        QCOMPARE(model.paramsForCustomPreset(QStringLiteral("CLASSIC"))->pitch, 300.0);
+        QVERIFY(!model.paramsForCustomPreset(QStringLiteral("DEEP THOUGHT")));
+    }
+
+    // A saved voice under a stock name (a hand-edited store, or a stock
+    // voice added later): its own menu entry gives its own values.
+    void savedVoiceUnderAStockNameIsReachable() {
+        writeStore({{QStringLiteral("customPresets"), QByteArray("{\"CLASSIC\": {\"pitch\": 300}}")}});
+        VoiceModel model(false, false);
+        ContentView view(&model);
+        auto* menu = view.findChild<QComboBox*>(QStringLiteral("presetMenu"));
+        auto* remove = view.findChild<QWidget*>(QStringLiteral("delete"));
+        view.show();
+        menu->setCurrentIndex(menu->findText(QStringLiteral("\u2605 CLASSIC")));
+        QCOMPARE(model.params().pitch, 300.0);
+        QCOMPARE(menu->currentText(), QStringLiteral("\u2605 CLASSIC"));
+        QVERIFY(remove->isVisible());
+        menu->setCurrentIndex(menu->findText(QStringLiteral("CLASSIC")));
+        QVERIFY(model.params() == SynthParams{});
+        QCOMPARE(menu->currentText(), QStringLiteral("CLASSIC"));
+        QVERIFY(!remove->isVisible());
+        menu->setCurrentIndex(menu->findText(QStringLiteral("\u2605 CLASSIC")));
+        QCOMPARE(model.params().pitch, 300.0);
+    }
+
+    void storeIsReadableByItsOwnerOnly() {
+        const mode_t oldMask = ::umask(022);
+        {
+            VoiceModel model(false, true);
+            model.setText(QStringLiteral("private words"));
+        }
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(m_store).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        // A mode the user chose stays through every kind of write.
+        QVERIFY(::chmod(QFile::encodeName(m_store).constData(), 0640) == 0);
+        {
+            VoiceModel model(false, true);
+            model.setText(QStringLiteral("more words"));
+            model.saveCustomPreset(QStringLiteral("mine"));
+        }
+        QCOMPARE(::stat(QFile::encodeName(m_store).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0640));
+        ::umask(oldMask);
+    }
+
+    // Windows in two processes, each loaded before the other saved: neither
+    // loses the other's voices, and a deletion takes only its own name.
+    void twoProcessesKeepEachOthersVoices() {
+        writeStore({{QStringLiteral("customPresets"), QByteArray("{\"OLD\": {\"pitch\": 90}, \"GONE\": {}}")}});
+        const auto first = startChanging({QStringLiteral("aaa")});
+        const auto second = startChanging({QStringLiteral("bbb")});
+        const auto third = startChanging({QStringLiteral("-GONE")});
+        letFinish(*first);
+        letFinish(*third);
+        letFinish(*second);
+        const PresetMap custom = loadInChild().custom;
+        QCOMPARE(custom.size(), std::size_t(3));
+        QCOMPARE(custom.at("AAA").pitch, 101.0);
+        QCOMPARE(custom.at("BBB").pitch, 101.0);
+        QCOMPARE(custom.at("OLD").pitch, 90.0);
+    }
+
+    void concurrentSavesAllArrive() {
+        std::vector<std::unique_ptr<QProcess>> children;
+        QStringList all;
+        for (const char* prefix : {"a", "b", "c", "d"}) {
+            QStringList names;
+            for (int k = 0; k < 6; ++k) names << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(k);
+            all << names;
+            children.push_back(startChanging(names));
+        }
+        for (auto& child : children) child->write("go\n");
+        for (auto& child : children) letFinish(*child);
+        const PresetMap custom = loadInChild().custom;
+        QCOMPARE(int(custom.size()), int(all.size()));
+        for (const QString& name : all) QVERIFY2(custom.count(name.toUpper().toStdString()), qPrintable(name));
     }
 };
 
