@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Engine.h"
 #include "G2P.h"
-#include "Synth.h"
+#include "SampleStats.h"
 #include "WavWriter.h"
 
 namespace {
@@ -41,38 +42,23 @@ std::string format(const char* fmt, double value) {
 }
 
 [[noreturn]] void renderMode(const std::string& text, const std::string& path) {
-    const SynthParams params = CommandLine::paramsFromFlags();
-    const std::vector<PhonemeClause> clauses = G2P::convert(text);
-
-    const std::size_t planned = Synth::plannedLength(clauses, params);
-    if (planned > Synth::maxSamples) {
+    Engine engine;
+    engine.setVoice(CommandLine::paramsFromFlags());
+    const Engine::Rendering rendering = engine.render(text, Engine::TooLong::refuse, {.split = Utterances::Split::whole});
+    if (rendering.result == Engine::Rendering::Result::tooLong) {
         CommandLine::printLine("error: the text is too long: one rendering is limited to " +
                                format("%.0f", double(Synth::maxSamples) / Synth::sampleRate / 60) +
                                " minutes of audio");
         CommandLine::exitProcess(1);
     }
-
-    const std::vector<float> samples = Synth::render(clauses, params);
-
-    float peak = 0;
-    double sumSquares = 0;
-    for (float s : samples) {
-        const float magnitude = std::fabs(s);
-        if (peak <= magnitude) peak = magnitude;
-        const float square = s * s;
-        sumSquares += double(square);
-    }
-    const double n = double(samples.size());
-    const double rms = std::sqrt(sumSquares / n);
-    const double duration = n / 44100.0;
-
-    const WavWriter::Result written = WavWriter::write(samples, path);
+    const SampleStats stats = SampleStats::of(rendering.samples);
+    const WavWriter::Result written = WavWriter::write(rendering.samples, path);
     if (!written.ok) {
         CommandLine::printLine("error: " + written.error);
         CommandLine::exitProcess(1);
     }
-    CommandLine::printLine("wrote " + path + "  dur=" + format("%.2f", duration) + "s peak=" +
-                           format("%.3f", double(peak)) + " rms=" + format("%.4f", rms));
+    CommandLine::printLine("wrote " + path + "  dur=" + format("%.2f", stats.duration) + "s peak=" +
+                           format("%.3f", double(stats.peak)) + " rms=" + format("%.4f", stats.rms));
     CommandLine::exitProcess(0);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Maps byte offsets in a text derived from another (sanitised, quotes folded,
 // markup taken out) back to the offsets they came from. The derived text is
-// a run of stretches, each a copy of the source or a replacement for a part
-// of it; a stretch is recorded where the correspondence changes, so a text
+// a run of stretches, each a copy of a stretch of the source or a stand-in
+// for one (a replacement character, a resolved entity, a separator for a
+// tag). Stretches are recorded where the correspondence changes, so a text
 // that needs no rewriting costs nothing.
 #include <algorithm>
 #include <cstddef>
@@ -10,33 +11,44 @@
 
 class OffsetMap {
 public:
-    // From derivedAt on, derived offsets map one to one onto source offsets
-    // from sourceAt on (until the next mark). Marks come in increasing order.
-    void mark(std::size_t derivedAt, std::size_t sourceAt) {
-        if (!m_marks.empty() && m_marks.back().derived == derivedAt) {
-            m_marks.back().source = sourceAt;
-            return;
-        }
-        m_marks.push_back({derivedAt, sourceAt});
+    // From derivedAt on (until the next stretch), a copy of the source from sourceAt.
+    void copy(std::size_t derivedAt, std::size_t sourceAt) { add({derivedAt, sourceAt, 0, true}); }
+    // From derivedAt on, text that stands for the source's bytes [sourceBegin, sourceEnd).
+    void replace(std::size_t derivedAt, std::size_t sourceBegin, std::size_t sourceEnd) {
+        add({derivedAt, sourceBegin, sourceEnd, false});
     }
 
-    // The source offset of a derived offset. An offset inside a replacement
-    // maps to the start of what it replaced plus its distance into it, capped
-    // at the start of the next stretch.
-    std::size_t operator()(std::size_t derived) const {
-        const auto after = std::upper_bound(m_marks.begin(), m_marks.end(), derived,
-                                            [](std::size_t d, const Mark& m) { return d < m.derived; });
-        if (after == m_marks.begin()) return derived;
-        const Mark& at = *std::prev(after);
-        const std::size_t source = at.source + (derived - at.derived);
-        return after == m_marks.end() ? source : std::min(source, after->source);
+    // Where what begins at a derived offset begins in the source.
+    std::size_t begin(std::size_t derived) const {
+        const auto after = std::upper_bound(m_stretches.begin(), m_stretches.end(), derived,
+                                            [](std::size_t d, const Stretch& s) { return d < s.derived; });
+        if (after == m_stretches.begin()) return derived;
+        const Stretch& s = *std::prev(after);
+        return s.copy ? s.source + (derived - s.derived) : s.source;
     }
 
-    bool empty() const { return m_marks.empty(); }
+    // Where what ends at a derived offset (exclusive) ends in the source.
+    std::size_t end(std::size_t derived) const {
+        const auto after = std::lower_bound(m_stretches.begin(), m_stretches.end(), derived,
+                                            [](const Stretch& s, std::size_t d) { return s.derived < d; });
+        if (after == m_stretches.begin()) return derived;
+        const Stretch& s = *std::prev(after);
+        return s.copy ? s.source + (derived - s.derived) : s.sourceEnd;
+    }
 
 private:
-    struct Mark {
-        std::size_t derived, source;
+    struct Stretch {
+        std::size_t derived, source, sourceEnd;
+        bool copy;
     };
-    std::vector<Mark> m_marks;
+
+    // A stretch that starts where the last one did replaces it: that one was empty.
+    void add(const Stretch& stretch) {
+        if (!m_stretches.empty() && m_stretches.back().derived == stretch.derived)
+            m_stretches.back() = stretch;
+        else
+            m_stretches.push_back(stretch);
+    }
+
+    std::vector<Stretch> m_stretches;
 };

@@ -46,6 +46,11 @@ void SampleBuffer::resize(std::size_t n) {
 
 SampleBuffer::~SampleBuffer() { unmap(); }
 
+void SampleBuffer::clear() {
+    unmap();
+    m_size = 0;
+}
+
 void SampleBuffer::unmap() {
     if (m_mapping) ::munmap(m_mapping, m_mappingSize);
     m_mapping = nullptr;

@@ -20,6 +20,8 @@ public:
     // Makes it n samples long. Memory it already has is kept, with whatever
     // it holds; only growing beyond it maps fresh memory, which reads 0.
     void resize(std::size_t n);
+    // Gives all memory back.
+    void clear();
 
     std::span<double> samples() const { return {m_data, m_size}; }
 

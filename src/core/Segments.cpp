@@ -168,6 +168,7 @@ public:
             return gap ? x.itemOf[first - 1] : x.itemOf[first];
         };
 
+        m_plan.clauses.push_back(m_plan.segments.size());
         if (count > 0) startWord(m_word);
         const std::size_t start = m_plan.segments.size();
         std::size_t bounded = count > 0 ? 1 : 0, started = 0;

@@ -53,6 +53,7 @@ struct SegmentPlan {
     std::vector<Segment> segments;
     std::vector<std::size_t> words;    // per word: its first segment (the next one when it has none)
     std::vector<std::size_t> anchors;  // per anchor: the segment that follows it
+    std::vector<std::size_t> clauses;  // per clause: its first segment, before the anchors at its start
 };
 
 SegmentPlan plan(const std::vector<PhonemeClause>& clauses, const SynthParams& p, const Pacing& pacing = {});

@@ -97,33 +97,42 @@ std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const Synth
     return lengthOf(buildSegments(clauses, guarded(p)));
 }
 
-// The buffer is used up as the samples are converted: its pages go back to
-// the system and the output takes them over, instead of fresh ones.
 std::vector<float> render(const std::vector<PhonemeClause>& clauses, const SynthParams& p) {
     const SynthParams params = guarded(p);
-    const auto segments = buildSegments(clauses, params);
-    SampleBuffer buffer(std::min(lengthOf(segments), maxSamples));
+    Renderer renderer;
     std::vector<float> out;
-    out.reserve(buffer.samples().size());
-    adviseHugePages(out.data(), out.capacity() * sizeof(float));
-    renderAll(buffer.samples(), segments, params, nullptr, nullptr, [&](std::span<const double> chunk, std::size_t offset) {
-        out.insert(out.end(), chunk.begin(), chunk.end());
-        buffer.releaseBefore(offset + chunk.size());
-    });
+    std::vector<std::uint64_t> starts;
+    renderer.render(plan(clauses, params), params, nullptr, out, starts, Renderer::Memory::release);
     return out;
 }
 
 bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control, std::vector<float>& out,
-                      std::vector<std::uint64_t>& starts) {
+                      std::vector<std::uint64_t>& starts, Memory memory) {
     const std::size_t n = std::min(lengthOf(plan.segments), maxSamples);
     m_buffer.resize(n);
-    out.resize(n);
     starts.assign(plan.segments.size() + 1, n);
     starts[0] = std::min<std::uint64_t>(leadIn, n);
-    return renderAll(m_buffer.samples(), plan.segments, p, control, starts.data(),
-                     [&](std::span<const double> chunk, std::size_t offset) {
-                         std::copy(chunk.begin(), chunk.end(), out.begin() + std::ptrdiff_t(offset));
-                     });
+    bool done = false;
+    if (memory == Memory::keep) {
+        out.resize(n);
+        done = renderAll(m_buffer.samples(), plan.segments, p, control, starts.data(),
+                         [&](std::span<const double> chunk, std::size_t offset) {
+                             std::copy(chunk.begin(), chunk.end(), out.begin() + std::ptrdiff_t(offset));
+                         });
+    } else {
+        // The buffer's pages go back to the system as the samples are
+        // converted, and the output takes them over instead of fresh ones.
+        out.clear();
+        out.reserve(n);
+        adviseHugePages(out.data(), n * sizeof(float));
+        done = renderAll(m_buffer.samples(), plan.segments, p, control, starts.data(),
+                         [&](std::span<const double> chunk, std::size_t offset) {
+                             out.insert(out.end(), chunk.begin(), chunk.end());
+                             m_buffer.releaseBefore(offset + chunk.size());
+                         });
+        m_buffer.clear();
+    }
+    return done;
 }
 
 }  // namespace Synth

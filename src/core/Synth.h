@@ -42,11 +42,15 @@ std::vector<float> render(const std::vector<PhonemeClause>& clauses, const Synth
 // and clear than to fill) and that may stop a rendering from another thread.
 class Renderer {
 public:
+    // keep: the working memory stays for the next rendering; release: it goes
+    // back to the system as the samples are finished, for one-off renderings.
+    enum class Memory { keep, release };
+
     // The plan's samples (at most maxSamples) with p, which must be guarded,
     // into out; starts gets the sample at which each segment starts, and one
     // more for the end of the last. False when stopped through control.
     bool render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control, std::vector<float>& out,
-                std::vector<std::uint64_t>& starts);
+                std::vector<std::uint64_t>& starts, Memory memory = Memory::keep);
 
 private:
     SampleBuffer m_buffer;

@@ -104,10 +104,15 @@ struct Scratch {
     const char* base = nullptr;  // the text being parsed
     const OffsetMap* sources = nullptr;  // its bytes back to the caller's, when it was rewritten
     std::size_t pieceBegin = 0, pieceEnd = 0;  // the current piece's kept characters, in the caller's bytes
+    std::size_t clauseBegin = 0;               // the start of the token of the pending clause's first word
 
-    std::size_t source(const char* p) const {
+    std::size_t sourceBegin(const char* p) const {
         const auto offset = static_cast<std::size_t>(p - base);
-        return sources ? (*sources)(offset) : offset;
+        return sources ? sources->begin(offset) : offset;
+    }
+    std::size_t sourceEnd(const char* p) const {
+        const auto offset = static_cast<std::size_t>(p - base);
+        return sources ? sources->end(offset) : offset;
     }
 };
 
@@ -164,10 +169,12 @@ void appendPiece(Scratch& s, std::vector<Word>& pending)
 
 // The pending list keeps its capacity from clause to clause; each clause gets
 // an exact copy.
-void closeClause(std::vector<Word>& pending, char end, std::size_t endAt, std::vector<Clause>& out)
+void closeClause(std::vector<Word>& pending, char end, std::size_t beginAt, std::size_t endAt,
+                 std::vector<Clause>& out)
 {
     if (!pending.empty())
-        out.push_back({{std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end())}, end, endAt});
+        out.push_back(
+            {{std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end())}, end, beginAt, endAt});
     pending.clear();
 }
 
@@ -190,9 +197,9 @@ std::string rewrite(std::string_view text, OffsetMap& sources)
         if (c >= 0 && !quote) {
             out.append(text, at, next - at);
         } else {
-            sources.mark(out.size(), at);
+            sources.replace(out.size(), at, next);
             out += quote ? "'" : "\xEF\xBF\xBD";
-            sources.mark(out.size(), next);
+            sources.copy(out.size(), next);
         }
         at = next;
     }
@@ -213,6 +220,8 @@ void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, s
         --end;
     }
 
+    if (pending.empty())
+        scratch.clauseBegin = scratch.sourceBegin(chars.front().data());
     std::size_t pieceBegin = 0;
     for (std::size_t k = 0; k <= end; ++k) {
         if (k < end && !isPieceSeparator(chars[k]))
@@ -237,18 +246,18 @@ void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, s
         if (runBegin)
             scratch.filtered.append(runBegin, runEnd);
         if (!scratch.filtered.empty()) {
-            scratch.pieceBegin = scratch.source(firstKept);
-            scratch.pieceEnd = scratch.source(runEnd);
+            scratch.pieceBegin = scratch.sourceBegin(firstKept);
+            scratch.pieceEnd = scratch.sourceEnd(runEnd);
             appendPiece(scratch, pending);
         }
         pieceBegin = k + 1;
     }
 
-    const std::size_t tokenEnd = scratch.source(chars.back().data() + chars.back().size());
+    const std::size_t tokenEnd = scratch.sourceEnd(chars.back().data() + chars.back().size());
     if (question || exclamation || fullStop)
-        closeClause(pending, question ? '?' : exclamation ? '!' : '.', tokenEnd, out);
+        closeClause(pending, question ? '?' : exclamation ? '!' : '.', scratch.clauseBegin, tokenEnd, out);
     else if (phraseEnd)
-        closeClause(pending, ',', tokenEnd, out);
+        closeClause(pending, ',', scratch.clauseBegin, tokenEnd, out);
 }
 
 }  // namespace
@@ -336,7 +345,7 @@ std::vector<Clause> parse(std::string_view text)
             break;
     }
     const std::size_t lastEnd = pending.empty() ? 0 : pending.back().at + pending.back().length;
-    closeClause(pending, '.', lastEnd, out);
+    closeClause(pending, '.', scratch.clauseBegin, lastEnd, out);
     return out;
 }
 

@@ -18,6 +18,7 @@ struct Word {
 struct Clause {
     std::vector<Word> words;  // never empty, in text order
     char end = '.';           // '.', '!', '?' or ','
+    std::size_t beginAt = 0;  // byte offset of the token its first word stands in, quotes and all
     std::size_t endAt = 0;    // byte offset just past the punctuation that closed it
 };
 
