@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Engine.h"
 #include "G2P.h"
 #include "ModuleEntry.h"
 #include "OutputFile.h"
 #include "Presets.h"
 #include "PrintablePath.h"
+#include "SampleStats.h"
 #include "StandardStreams.h"
-#include "Synth.h"
 #include "WavWriter.h"
 
 namespace {
@@ -61,35 +62,22 @@ std::optional<SynthParams> voiceFromFlag(const std::optional<std::string>& prese
 int renderMode(const CommandLine& command) {
     const auto voice = voiceFromFlag(command.preset);
     if (!voice) return 1;
-    const SynthParams& params = *voice;
-    const std::vector<PhonemeClause> clauses = G2P::convert(command.text);
     // A WAV written to standard output stands alone there: no summary, and
     // errors go to standard error.
     const bool toStandardOutput = OutputFile::namesStandardOutput(command.path);
     const auto printMessage = toStandardOutput ? StandardStreams::printErrorLine : printLine;
 
-    const std::size_t planned = Synth::plannedLength(clauses, params);
-    if (planned > Synth::maxSamples) {
+    Engine engine;
+    engine.setVoice(*voice);
+    const Engine::Rendering rendering =
+        engine.render(command.text, Engine::TooLong::refuse, {.split = Utterances::Split::whole});
+    if (rendering.result == Engine::Rendering::Result::tooLong) {
         printMessage("error: the text is too long: one rendering is limited to " +
                      format("%.0f", double(Synth::maxSamples) / Synth::sampleRate / 60) + " minutes of audio");
         return 1;
     }
-
-    const std::vector<float> samples = Synth::render(clauses, params);
-
-    float peak = 0;
-    double sumSquares = 0;
-    for (float s : samples) {
-        const float magnitude = std::fabs(s);
-        if (peak <= magnitude) peak = magnitude;
-        const float square = s * s;
-        sumSquares += double(square);
-    }
-    const double n = double(samples.size());
-    const double rms = std::sqrt(sumSquares / n);
-    const double duration = n / 44100.0;
-
-    const WavWriter::Result written = WavWriter::write(samples, command.path);
+    const SampleStats stats = SampleStats::of(rendering.samples);
+    const WavWriter::Result written = WavWriter::write(rendering.samples, command.path);
     if (!written.ok) {
         // A reader that went away ends the run quietly.
         if (!(toStandardOutput && written.systemError == EPIPE))
@@ -97,8 +85,8 @@ int renderMode(const CommandLine& command) {
         return 1;
     }
     if (!toStandardOutput)
-        printLine("wrote " + printablePath(command.path) + "  dur=" + format("%.2f", duration) + "s peak=" +
-                  format("%.3f", double(peak)) + " rms=" + format("%.4f", rms));
+        printLine("wrote " + printablePath(command.path) + "  dur=" + format("%.2f", stats.duration) + "s peak=" +
+                  format("%.3f", double(stats.peak)) + " rms=" + format("%.4f", stats.rms));
     return 0;
 }
 

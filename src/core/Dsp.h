@@ -11,13 +11,17 @@
 #include <limits>
 #include <numbers>
 
+#include "SampleRate.h"
+
 namespace Dsp {
 
-constexpr double sampleRate = 44100;
+constexpr double sampleRate = Audio::sampleRate;
 constexpr double twoPi = 2 * std::numbers::pi;
-constexpr double maxFrequency = 19845;  // 0.45 of the sample rate
+constexpr double maxFrequency = 19845;
+static_assert(maxFrequency == 0.45 * sampleRate);
 
-// 32-bit xorshift (13, 17, 5); yields uniform values in [0, 1).
+// 32-bit xorshift with shifts (13, 17, 5), after G. Marsaglia, "Xorshift
+// RNGs", Journal of Statistical Software 8(14), 2003; uniform in [0, 1).
 struct Xorshift32 {
     std::uint32_t x;
 
@@ -29,7 +33,8 @@ struct Xorshift32 {
     }
 };
 
-// One-pole smoother: moves toward the target by a fraction of the distance.
+// One-pole smoother, y += (target - y) * coef: the exponential moving average.
+// For a time constant tau the coefficient is 1 - e^(-1 / (tau * fs)).
 struct OnePole {
     double y = 0;
 
@@ -54,9 +59,12 @@ struct Coefficients {
     double a = 0, b = 0, c = 0;
 };
 
-// Coefficients of a two-pole resonator with unity gain at DC. Retuning to an
-// unchanged centre or bandwidth reuses the cached cosine or pole radius, which
-// gives the same coefficients without the library calls.
+// Coefficients of a two-pole resonator with unity gain at DC, as in the
+// digital resonators of D. H. Klatt, "Software for a cascade/parallel formant
+// synthesizer", JASA 67(3), 1980: pole radius r = e^(-pi bw / fs), b = 2 r
+// cos(2 pi f / fs), c = -r^2, a = 1 - b - c. Retuning to an unchanged centre or
+// bandwidth reuses the cached cosine or pole radius, which gives the same
+// coefficients without the library calls.
 struct ResonatorTuner {
     double centre = std::numeric_limits<double>::quiet_NaN();
     double bandwidth = std::numeric_limits<double>::quiet_NaN();
@@ -90,7 +98,8 @@ struct Resonator {
     }
 };
 
-// Second-order Butterworth low-pass (audio-cookbook biquad, Q = 1/sqrt 2).
+// Second-order Butterworth low-pass: the low-pass biquad of R. Bristow-Johnson's
+// "Cookbook formulae for audio EQ biquad filter coefficients", Q = 1/sqrt 2.
 struct LowPass {
     double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -134,7 +143,8 @@ struct Jitter {
     double operator()() { return value(target, 0.00005); }
 };
 
-// One-pole DC blocker (pole 0.995).
+// DC blocker y[n] = x[n] - x[n-1] + R y[n-1] with R = 0.995 (J. O. Smith,
+// "Introduction to Digital Filters", the DC blocker).
 struct DcBlocker {
     double x1 = 0, y1 = 0;
 
@@ -145,9 +155,11 @@ struct DcBlocker {
     }
 };
 
-// Flanger with feedback: a 0.5 ms to 4.5 ms delay swept at 0.35 Hz.
+// Flanger with feedback: a 0.5 ms to 4.5 ms delay swept at 0.35 Hz, read
+// with linear interpolation from a line of 9 ms.
 struct Flanger {
     static constexpr int length = 396;
+    static_assert(length == int(0.009 * sampleRate));
     static constexpr double sweep = 2.199114857512855;  // 2 pi * 0.35 Hz
 
     double amount;

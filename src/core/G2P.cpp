@@ -427,13 +427,20 @@ std::vector<std::string> spellWord(std::string_view word)
 
 std::vector<PhonemeClause> convert(std::string_view text)
 {
-    const std::vector<TextNorm::Clause> clauses = TextNorm::parse(text);
+    return convert(TextNorm::parse(text));
+}
+
+std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses)
+{
     std::vector<PhonemeClause> result;
     result.reserve(clauses.size());
     Scratch scratch;
     for (const TextNorm::Clause& clause : clauses) {
         PhonemeClause& out = result.emplace_back();
         out.end = clause.end;
+        out.beginAt = clause.beginAt;
+        out.endAt = clause.endAt;
+        out.words.reserve(clause.words.size());
         std::size_t estimate = 0;  // about one symbol per letter, one gap per word
         for (const TextNorm::Word& word : clause.words)
             estimate += word.w.size() + 1;
@@ -448,8 +455,12 @@ std::vector<PhonemeClause> convert(std::string_view text)
                 appendSpelling(word.w, out.phonemes, scratch);
             else
                 appendWord(word.w, out.phonemes, scratch);
-            if (out.phonemes.size() == before)
+            if (out.phonemes.size() == before) {
                 out.phonemes.resize(mark);
+                out.words.push_back({mark, word.at, word.length});
+            } else {
+                out.words.push_back({before, word.at, word.length});
+            }
         }
     }
     return result;

@@ -60,15 +60,23 @@ inline void advance(std::atomic<std::uint32_t>& counter) {
 // whichever thread is free takes the next one: the producer once it has
 // produced the block, the consumer before it consumes it. So the faster
 // thread takes on more of them, and the two stay busy.
+//
+// Once *cancelled is set no further block is produced; the blocks already
+// produced are consumed, and the result is false.
 template <class Block, std::size_t parts, std::size_t depth = 4, class Produce, class Share, class Consume>
-void run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume) {
+bool run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume,
+         const std::atomic<bool>* cancelled = nullptr) {
     static_assert(depth >= 2 && parts >= 1);
+    const auto stop = [cancelled] { return cancelled && cancelled->load(std::memory_order_relaxed); };
     struct Slot {
         Block block;
         std::atomic<std::uint32_t> claimed{0}, finished{0};
     };
     const auto ring = std::make_unique_for_overwrite<Slot[]>(depth);
     std::atomic<std::uint32_t> produced{0}, consumed{0};
+    // Blocks there will be: count, or fewer once cancelled. Set before
+    // `produced` moves on, so the consumer sees it when it wakes.
+    std::atomic<std::size_t> total{count};
 
     const auto help = [&](std::size_t k) {
         Slot& slot = ring[k % depth];
@@ -79,8 +87,9 @@ void run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume)
     };
 
     auto consumer = detail::startThread([&] {
-        for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t k = 0;; ++k) {
             detail::waitUntil(produced, std::uint32_t(k + 1));
+            if (k >= total.load(std::memory_order_acquire)) return;
             help(k);
             Slot& slot = ring[k % depth];
             detail::waitUntil(slot.finished, parts);
@@ -90,14 +99,20 @@ void run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume)
     });
     if (!consumer) {
         for (std::size_t k = 0; k < count; ++k) {
+            if (stop()) return false;
             produce(k, ring[0].block);
             for (std::size_t part = 0; part < parts; ++part) share(k, ring[0].block, part);
             consume(k, std::as_const(ring[0].block));
         }
-        return;
+        return true;
     }
 
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k <= count; ++k) {
+        if (k == count || stop()) {
+            total.store(k, std::memory_order_release);
+            detail::advance(produced);  // wakes the consumer to find the end
+            return k == count;
+        }
         if (k >= depth) detail::waitUntil(consumed, std::uint32_t(k - depth + 1));
         Slot& slot = ring[k % depth];
         slot.claimed.store(0, std::memory_order_relaxed);
@@ -106,6 +121,7 @@ void run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume)
         detail::advance(produced);
         help(k);
     }
+    return true;
 }
 
 // Calls body(k) for k = 0 to count - 1, in no particular order, on two

@@ -5,19 +5,33 @@
 namespace Presets {
 
 const std::vector<Preset>& stock() {
+    // Each voice names only what it changes from the default voice.
     static const std::vector<Preset> presets{
-        {"CLASSIC", SynthParams{110, 1.0, 0.05, 0.02, 5.5, 1.0, 1.5, 0, 0, 40, 0, 0, "off", 0.5}},
-        {"DEEP THOUGHT", SynthParams{72, 0.85, 0.08, 0.02, 5.5, 0.82, 2.0, 0, 0, 40, 0, 0, "off", 0.5}},
-        {"SPRITE", SynthParams{235, 1.2, 0.03, 0.04, 5.5, 1.28, 1.5, 0, 0, 40, 0, 0, "off", 0.5}},
-        {"MODULATED", SynthParams{130, 1.0, 0.02, 0.1, 26, 1.0, 5.0, 0, 0, 40, 0, 0, "off", 0.5}},
-        {"TRANSFORMER", SynthParams{92, 0.95, 0.03, 0, 5.5, 0.95, 3.5, 0, 0.8, 38, 0.7, 0.75, "off", 0.5}},
-        {"INVADER", SynthParams{115, 1.05, 0.015, 0, 5.5, 1.05, 5.0, 0, 0.95, 22, 0.15, 0.55, "off", 0.5}},
-        {"ORACLE", SynthParams{82, 0.82, 0.12, 0.015, 4.5, 0.92, 1.1, 0.25, 0, 40, 0, 0.35, "off", 0.5}},
-        {"MICRO", SynthParams{300, 1.3, 0.02, 0.05, 8.0, 1.35, 2.0, 0, 0.3, 90, 0, 0, "off", 0.5}},
-        {"HARMONIZER", SynthParams{100, 0.92, 0.05, 0.01, 5.5, 1.0, 2.5, 0, 0.25, 45, 0.5, 0, "minor", 0.5}},
-        {"CHOIR", SynthParams{110, 0.8, 0.1, 0.03, 5.0, 1.0, 1.3, 0.15, 0, 40, 0.3, 0, "major", 0.5}},
-        {"WHISPER", SynthParams{110, 0.9, 0.07, 0.02, 5.5, 1.0, 1.2, 1.0, 0, 40, 0, 0, "off", 0.5}},
-        {"DRONE", SynthParams{65, 0.7, 0.22, 0.03, 4.0, 0.9, 3.0, 0, 0, 40, 0, 0, "off", 0.5}},
+        {"CLASSIC", {}},
+        {"DEEP THOUGHT", {.pitch = 72, .speed = 0.85, .glide = 0.08, .character = 0.82, .drive = 2.0}},
+        {"SPRITE", {.pitch = 235, .speed = 1.2, .glide = 0.03, .vibDepth = 0.04, .character = 1.28}},
+        {"MODULATED", {.pitch = 130, .glide = 0.02, .vibDepth = 0.1, .vibRate = 26, .drive = 5.0}},
+        {"TRANSFORMER",
+         {.pitch = 92, .speed = 0.95, .glide = 0.03, .vibDepth = 0, .character = 0.95, .drive = 3.5,
+          .ringMod = 0.8, .ringHz = 38, .flange = 0.7, .flat = 0.75}},
+        {"INVADER",
+         {.pitch = 115, .speed = 1.05, .glide = 0.015, .vibDepth = 0, .character = 1.05, .drive = 5.0,
+          .ringMod = 0.95, .ringHz = 22, .flange = 0.15, .flat = 0.55}},
+        {"ORACLE",
+         {.pitch = 82, .speed = 0.82, .glide = 0.12, .vibDepth = 0.015, .vibRate = 4.5, .character = 0.92,
+          .drive = 1.1, .breath = 0.25, .flat = 0.35}},
+        {"MICRO",
+         {.pitch = 300, .speed = 1.3, .glide = 0.02, .vibDepth = 0.05, .vibRate = 8.0, .character = 1.35,
+          .drive = 2.0, .ringMod = 0.3, .ringHz = 90}},
+        {"HARMONIZER",
+         {.pitch = 100, .speed = 0.92, .vibDepth = 0.01, .drive = 2.5, .ringMod = 0.25, .ringHz = 45,
+          .flange = 0.5, .harmony = "minor"}},
+        {"CHOIR",
+         {.speed = 0.8, .glide = 0.1, .vibDepth = 0.03, .vibRate = 5.0, .drive = 1.3, .breath = 0.15,
+          .flange = 0.3, .harmony = "major"}},
+        {"WHISPER", {.speed = 0.9, .glide = 0.07, .drive = 1.2, .breath = 1.0}},
+        {"DRONE", {.pitch = 65, .speed = 0.7, .glide = 0.22, .vibDepth = 0.03, .vibRate = 4.0, .character = 0.9,
+                   .drive = 3.0}},
     };
     return presets;
 }

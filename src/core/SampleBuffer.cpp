@@ -17,12 +17,19 @@ std::uintptr_t roundUp(const void* p) { return roundDown(static_cast<const char*
 
 }  // namespace
 
-SampleBuffer::SampleBuffer(std::size_t n) : m_size(n) {
-    if (n == 0) return;
+void SampleBuffer::resize(std::size_t n) {
+    m_size = n;
+    if (n <= m_capacity) return;
+    unmap();
     // One huge page more than needed, so that the samples can start on a boundary.
     m_mappingSize = n * sizeof(double) + hugePage;
     m_mapping = ::mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m_mapping == MAP_FAILED) throw std::bad_alloc();
+    if (m_mapping == MAP_FAILED) {
+        m_mapping = nullptr;
+        m_size = 0;
+        throw std::bad_alloc();
+    }
+    m_capacity = n;
     m_data = reinterpret_cast<double*>(roundUp(m_mapping));
     m_released = reinterpret_cast<char*>(m_data);
     adviseHugePages(m_data, n * sizeof(double));
@@ -37,8 +44,18 @@ SampleBuffer::SampleBuffer(std::size_t n) : m_size(n) {
 #endif
 }
 
-SampleBuffer::~SampleBuffer() {
+SampleBuffer::~SampleBuffer() { unmap(); }
+
+void SampleBuffer::clear() {
+    unmap();
+    m_size = 0;
+}
+
+void SampleBuffer::unmap() {
     if (m_mapping) ::munmap(m_mapping, m_mappingSize);
+    m_mapping = nullptr;
+    m_data = nullptr;
+    m_capacity = 0;
 }
 
 void SampleBuffer::releaseBefore(std::size_t end) {

@@ -11,10 +11,17 @@
 // both cores.
 class SampleBuffer {
 public:
-    explicit SampleBuffer(std::size_t n);
+    SampleBuffer() = default;
+    explicit SampleBuffer(std::size_t n) { resize(n); }
     ~SampleBuffer();
     SampleBuffer(const SampleBuffer&) = delete;
     SampleBuffer& operator=(const SampleBuffer&) = delete;
+
+    // Makes it n samples long. Memory it already has is kept, with whatever
+    // it holds; only growing beyond it maps fresh memory, which reads 0.
+    void resize(std::size_t n);
+    // Gives all memory back.
+    void clear();
 
     std::span<double> samples() const { return {m_data, m_size}; }
 
@@ -23,10 +30,13 @@ public:
     void releaseBefore(std::size_t end);
 
 private:
+    void unmap();
+
     void* m_mapping = nullptr;
     std::size_t m_mappingSize = 0;
     double* m_data = nullptr;  // inside the mapping, at a 2 MiB boundary
     std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
     char* m_released = nullptr;  // end of the pages handed back so far
 };
 

@@ -1,46 +1,29 @@
 #pragma once
 // The synthesiser: phoneme clauses and a voice to a finished sample buffer.
+// The segment builder lays out the clauses in time, one voice layer per
+// entry of the voice's harmony is rendered and added up, and the effects
+// finish the mix.
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "G2P.h"
-#include "Phonemes.h"
+#include "Harmony.h"
+#include "RenderControl.h"
+#include "SampleBuffer.h"
+#include "SampleRate.h"
+#include "Segments.h"
 #include "SynthParams.h"
 
 namespace Synth {
 
-constexpr int sampleRate = 44100;
-
-// Longest rendering, in samples (one hour). Anything longer is refused by
-// the callers that check plannedLength() and cut short by render() itself.
-constexpr std::size_t maxSamples = std::size_t(60) * 60 * sampleRate;
-
-struct Segment {
-    double dur = 0;
-    Formants f{};
-    std::optional<Formants> fEnd;
-    double av = 0, ah = 0, af = 0;
-    double nf = 0, nb = 0;
-    bool buzzMod = false;
-    double f0m = 1.0;
-    bool fast = false;
-};
-
-struct Harmony {
-    std::vector<double> ratios;
-    std::vector<double> amps;
-};
-
-const Harmony& harmony(const std::string& name);  // unknown names give "off"
+constexpr int sampleRate = Audio::sampleRate;
 
 // Bounds every parameter to values that render a finite, bounded buffer.
 // Values inside the window's slider ranges and every stock voice pass unchanged.
 SynthParams guarded(const SynthParams& p);
 
-std::vector<Segment> buildSegments(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
 // Adds one voice layer to the first n samples of buffer. The work is spread
 // over two threads; the samples do not depend on their timing.
 void renderLayer(std::span<double> buffer, const std::vector<Segment>& segments,
@@ -53,5 +36,24 @@ void renderLayers(std::span<double> buffer, const std::vector<Segment>& segments
 std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
 
 std::vector<float> render(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
+
+// Renders one plan after another into memory it keeps, for callers that
+// render again and again (the memory of a long rendering costs more to map
+// and clear than to fill) and that may stop a rendering from another thread.
+class Renderer {
+public:
+    // keep: the working memory stays for the next rendering; release: it goes
+    // back to the system as the samples are finished, for one-off renderings.
+    enum class Memory { keep, release };
+
+    // The plan's samples (at most maxSamples) with p, which must be guarded,
+    // into out; starts gets the sample at which each segment starts, and one
+    // more for the end of the last. False when stopped through control.
+    bool render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control, std::vector<float>& out,
+                std::vector<std::uint64_t>& starts, Memory memory = Memory::keep);
+
+private:
+    SampleBuffer m_buffer;
+};
 
 }  // namespace Synth

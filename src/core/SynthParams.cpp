@@ -1,20 +1,24 @@
 #include "SynthParams.h"
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
 namespace {
 
-// Visits every field with its JSON key, in declaration order, so encoding and
-// decoding share one list and decoding reports the first bad key in that order.
+// Visits every field with its JSON key, in the table's order, so encoding
+// and decoding share one list and decoding reports the first bad key in that
+// order. Stops at the first visit that returns false.
 template <class Params, class Visit>
 bool forEachField(Params& p, Visit&& visit) {
-    return visit("pitch", p.pitch) && visit("speed", p.speed) && visit("glide", p.glide) &&
-           visit("vibDepth", p.vibDepth) && visit("vibRate", p.vibRate) &&
-           visit("character", p.character) && visit("drive", p.drive) && visit("breath", p.breath) &&
-           visit("ringMod", p.ringMod) && visit("ringHz", p.ringHz) && visit("flange", p.flange) &&
-           visit("flat", p.flat) && visit("harmony", p.harmony) && visit("sibilance", p.sibilance);
+    for (std::size_t k = 0; k < VoiceParameters::table.size(); ++k) {
+        const ParamInfo& info = VoiceParameters::table[k];
+        const bool ok = info.numeric ? visit(info.key, p[Param(k)]) : visit(info.key, p.harmony);
+        if (!ok) return false;
+    }
+    return true;
 }
 
 bool fits(const json& value, double&) { return value.is_number(); }
@@ -37,10 +41,30 @@ std::optional<json> parse(std::string_view text, std::string* error) {
 
 }  // namespace
 
+double& SynthParams::operator[](Param p) {
+    switch (p) {
+    case Param::pitch: return pitch;
+    case Param::speed: return speed;
+    case Param::glide: return glide;
+    case Param::vibDepth: return vibDepth;
+    case Param::vibRate: return vibRate;
+    case Param::character: return character;
+    case Param::drive: return drive;
+    case Param::breath: return breath;
+    case Param::ringMod: return ringMod;
+    case Param::ringHz: return ringHz;
+    case Param::flange: return flange;
+    case Param::flat: return flat;
+    case Param::sibilance: return sibilance;
+    case Param::harmony: break;
+    }
+    throw std::invalid_argument("harmony is not a numeric parameter");
+}
+
 void to_json(json& j, const SynthParams& p) {
     j = json::object();
-    forEachField(p, [&j](const char* key, const auto& value) {
-        j[key] = value;
+    forEachField(p, [&j](std::string_view key, const auto& value) {
+        j[std::string(key)] = value;
         return true;
     });
 }
@@ -51,11 +75,11 @@ std::optional<SynthParams> paramsFromJson(const json& j, std::string* error) {
         return std::nullopt;
     }
     SynthParams p;
-    const bool ok = forEachField(p, [&](const char* key, auto& field) {
+    const bool ok = forEachField(p, [&](std::string_view key, auto& field) {
         const auto it = j.find(key);
         if (it == j.end() || it->is_null()) return true;
         if (!fits(*it, field)) {
-            setError(error, std::string("wrong type for \"") + key + "\": expected " + typeName(field));
+            setError(error, "wrong type for \"" + std::string(key) + "\": expected " + typeName(field));
             return false;
         }
         it->get_to(field);

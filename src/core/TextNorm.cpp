@@ -1,5 +1,6 @@
 #include "TextNorm.h"
 
+#include "OffsetMap.h"
 #include "Unicode.h"
 
 #include <array>
@@ -95,10 +96,24 @@ bool isAsciiVowel(std::string_view ch)
     return ch == "a" || ch == "e" || ch == "i" || ch == "o" || ch == "u" || ch == "y";
 }
 
-// Scratch space reused across the tokens of one text.
+// Scratch space reused across the tokens of one text, and where the text's
+// bytes came from.
 struct Scratch {
     std::string filtered;
     std::string letters;
+    const char* base = nullptr;  // the text being parsed
+    const OffsetMap* sources = nullptr;  // its bytes back to the caller's, when it was rewritten
+    std::size_t pieceBegin = 0, pieceEnd = 0;  // the current piece's kept characters, in the caller's bytes
+    std::size_t clauseBegin = 0;               // the start of the token of the pending clause's first word
+
+    std::size_t sourceBegin(const char* p) const {
+        const auto offset = static_cast<std::size_t>(p - base);
+        return sources ? sources->begin(offset) : offset;
+    }
+    std::size_t sourceEnd(const char* p) const {
+        const auto offset = static_cast<std::size_t>(p - base);
+        return sources ? sources->end(offset) : offset;
+    }
 };
 
 // Appends the words of one filtered piece to the pending list. Removing
@@ -127,7 +142,7 @@ void appendPiece(Scratch& s, std::vector<Word>& pending)
             if (end == std::string::npos)
                 end = words.size();
             if (end > start)
-                pending.push_back({words.substr(start, end - start), false});
+                pending.push_back({words.substr(start, end - start), false, s.pieceBegin, s.pieceEnd - s.pieceBegin});
             start = end + 1;
         }
         return;
@@ -149,31 +164,44 @@ void appendPiece(Scratch& s, std::vector<Word>& pending)
     Unicode::GraphemeCursor lowerChars(lower);
     for (std::string_view ch = lowerChars.next(); !hasVowel && !ch.empty(); ch = lowerChars.next())
         hasVowel = isAsciiVowel(ch);
-    pending.push_back({std::move(lower), !hasVowel || acronymShaped});
+    pending.push_back({std::move(lower), !hasVowel || acronymShaped, s.pieceBegin, s.pieceEnd - s.pieceBegin});
 }
 
 // The pending list keeps its capacity from clause to clause; each clause gets
 // an exact copy.
-void closeClause(std::vector<Word>& pending, char end, std::vector<Clause>& out)
+void closeClause(std::vector<Word>& pending, char end, std::size_t beginAt, std::size_t endAt,
+                 std::vector<Clause>& out)
 {
     if (!pending.empty())
-        out.push_back({{std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end())}, end});
+        out.push_back(
+            {{std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end())}, end, beginAt, endAt});
     pending.clear();
 }
 
-// Replaces the typographic single quotes U+2018 and U+2019 by the apostrophe.
-std::string foldQuotes(std::string_view text)
+bool needsRewrite(std::string_view text)
+{
+    return !Unicode::isValidUtf8(text) || text.find("\xE2\x80") != std::string_view::npos;
+}
+
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD and the
+// typographic single quotes U+2018 and U+2019 by the apostrophe; sources maps
+// its bytes back to the text's.
+std::string rewrite(std::string_view text, OffsetMap& sources)
 {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-            (text[i + 2] == '\x98' || text[i + 2] == '\x99')) {
-            out += '\'';
-            i += 2;
+    out.reserve(text.size() + 8);
+    for (std::size_t at = 0; at < text.size();) {
+        std::int32_t c = 0;
+        const std::size_t next = Unicode::nextCodePoint(text, at, c);
+        const bool quote = c == 0x2018 || c == 0x2019;
+        if (c >= 0 && !quote) {
+            out.append(text, at, next - at);
         } else {
-            out += text[i];
+            sources.replace(out.size(), at, next);
+            out += quote ? "'" : "\xEF\xBF\xBD";
+            sources.copy(out.size(), next);
         }
+        at = next;
     }
     return out;
 }
@@ -192,6 +220,8 @@ void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, s
         --end;
     }
 
+    if (pending.empty())
+        scratch.clauseBegin = scratch.sourceBegin(chars.front().data());
     std::size_t pieceBegin = 0;
     for (std::size_t k = 0; k <= end; ++k) {
         if (k < end && !isPieceSeparator(chars[k]))
@@ -200,9 +230,12 @@ void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, s
         scratch.filtered.clear();
         const char* runBegin = nullptr;
         const char* runEnd = nullptr;
+        const char* firstKept = nullptr;
         for (std::size_t c = pieceBegin; c < k; ++c) {
             if (!isPieceCharacter(chars[c]))
                 continue;
+            if (!firstKept)
+                firstKept = chars[c].data();
             if (chars[c].data() != runEnd) {
                 if (runBegin)
                     scratch.filtered.append(runBegin, runEnd);
@@ -212,15 +245,19 @@ void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, s
         }
         if (runBegin)
             scratch.filtered.append(runBegin, runEnd);
-        if (!scratch.filtered.empty())
+        if (!scratch.filtered.empty()) {
+            scratch.pieceBegin = scratch.sourceBegin(firstKept);
+            scratch.pieceEnd = scratch.sourceEnd(runEnd);
             appendPiece(scratch, pending);
+        }
         pieceBegin = k + 1;
     }
 
+    const std::size_t tokenEnd = scratch.sourceEnd(chars.back().data() + chars.back().size());
     if (question || exclamation || fullStop)
-        closeClause(pending, question ? '?' : exclamation ? '!' : '.', out);
+        closeClause(pending, question ? '?' : exclamation ? '!' : '.', scratch.clauseBegin, tokenEnd, out);
     else if (phraseEnd)
-        closeClause(pending, ',', out);
+        closeClause(pending, ',', scratch.clauseBegin, tokenEnd, out);
 }
 
 }  // namespace
@@ -282,18 +319,17 @@ std::string numberToWords(std::string_view text)
 std::vector<Clause> parse(std::string_view text)
 {
     std::string owned;
-    if (!Unicode::isValidUtf8(text)) {
-        owned = Unicode::sanitize(text);
+    OffsetMap sources;
+    Scratch scratch;
+    if (needsRewrite(text)) {
+        owned = rewrite(text, sources);
         text = owned;
+        scratch.sources = &sources;
     }
-    if (text.find("\xE2\x80") != std::string_view::npos) {
-        owned = foldQuotes(text);
-        text = owned;
-    }
+    scratch.base = text.data();
 
     std::vector<Clause> out;
     std::vector<Word> pending;
-    Scratch scratch;
     std::vector<std::string_view> token;  // the characters of the current token
     Unicode::GraphemeCursor cursor(text);
     for (;;) {
@@ -308,7 +344,8 @@ std::vector<Clause> parse(std::string_view text)
         if (ch.empty())
             break;
     }
-    closeClause(pending, '.', out);
+    const std::size_t lastEnd = pending.empty() ? 0 : pending.back().at + pending.back().length;
+    closeClause(pending, '.', scratch.clauseBegin, lastEnd, out);
     return out;
 }
 

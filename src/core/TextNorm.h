@@ -10,11 +10,16 @@ namespace TextNorm {
 struct Word {
     std::string w;       // lower-case word text, never empty
     bool spell = false;  // spelled letter by letter instead of pronounced
+    // Bytes of the text the word was read from: from its first to its last
+    // kept character. The words of one number share the number's bytes.
+    std::size_t at = 0, length = 0;
 };
 
 struct Clause {
     std::vector<Word> words;  // never empty, in text order
     char end = '.';           // '.', '!', '?' or ','
+    std::size_t beginAt = 0;  // byte offset of the token its first word stands in, quotes and all
+    std::size_t endAt = 0;    // byte offset just past the punctuation that closed it
 };
 
 std::vector<Clause> parse(std::string_view text);

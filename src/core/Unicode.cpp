@@ -176,6 +176,14 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+std::size_t nextCodePoint(std::string_view text, std::size_t at, std::int32_t& value)
+{
+    UChar32 c;
+    U8_NEXT(bytes(text), at, text.size(), c);
+    value = c;
+    return at;
+}
+
 std::string sanitize(std::string_view text)
 {
     if (isValidUtf8(text))

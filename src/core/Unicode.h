@@ -15,6 +15,10 @@ bool isAscii(std::string_view text);
 bool isValidUtf8(std::string_view text);
 // Replaces every ill-formed UTF-8 sequence by U+FFFD; valid text is returned unchanged.
 std::string sanitize(std::string_view text);
+// Reads the code point at byte offset at (< text.size()) into value and
+// returns the offset after it; an ill-formed sequence reads as a negative
+// value, and is what sanitize replaces by one U+FFFD.
+std::size_t nextCodePoint(std::string_view text, std::size_t at, std::int32_t& value);
 
 // Splits UTF-8 text into extended grapheme clusters (views into text),
 // replacing the contents of out. "\r\n" is one cluster. Ill-formed bytes are

@@ -1,0 +1,116 @@
+#include "Effects.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "Dsp.h"
+#include "Pipeline.h"
+#include "SampleRate.h"
+
+namespace Synth {
+
+namespace {
+
+constexpr std::size_t fadeSamples = Audio::samplesIn(10);
+constexpr double fadeLength = fadeSamples;
+constexpr std::size_t effectBlock = 32768;
+constexpr std::size_t effectParts = 16;
+constexpr std::size_t sinkChunk = std::size_t(1) << 18;  // 2 MiB of doubles
+
+// Runs an effect over the buffer in two stages, a block at a time: first(k),
+// a function of sample k alone, for every sample, shared by both threads, then
+// second(begin, end, values) on one thread, for each block in order.
+template <class First, class Second>
+bool inTwoStages(std::size_t n, RenderControl* control, First&& first, Second&& second) {
+    using Block = std::array<double, effectBlock>;
+    constexpr std::size_t partSize = effectBlock / effectParts;
+    return Pipeline::run<Block, effectParts>(
+        (n + effectBlock - 1) / effectBlock, [](std::size_t, Block&) {},
+        [&](std::size_t b, Block& block, std::size_t part) {
+            const std::size_t begin = std::min(n, b * effectBlock + part * partSize);
+            const std::size_t end = std::min(n, begin + partSize);
+            for (std::size_t k = begin; k < end; ++k) block[k - b * effectBlock] = first(k);
+        },
+        [&](std::size_t b, const Block& block) {
+            const std::size_t begin = b * effectBlock;
+            const std::size_t end = std::min(n, begin + effectBlock);
+            second(begin, end, block.data());
+            if (control) control->advance(end - begin);
+        },
+        control ? &control->cancelled : nullptr);
+}
+
+double peakOf(std::span<const double> samples) {
+    constexpr std::size_t chunk = std::size_t(1) << 18;
+    std::vector<double> peaks((samples.size() + chunk - 1) / chunk);
+    Pipeline::forEach(peaks.size(), [&](std::size_t c) {
+        double peak = 0;
+        for (const double x : samples.subspan(c * chunk, std::min(chunk, samples.size() - c * chunk)))
+            peak = std::max(peak, std::abs(x));
+        peaks[c] = peak;
+    });
+    double peak = 1e-9;
+    for (const double chunkPeak : peaks) peak = std::max(peak, chunkPeak);
+    return peak;
+}
+
+}  // namespace
+
+std::size_t effectPasses(const SynthParams& p) { return p.flange > 0 ? 3 : 2; }
+
+bool applyEffects(std::span<double> samples, const SynthParams& p, RenderControl* control, const EffectSink& sink) {
+    const std::size_t n = samples.size();
+    double peak = 1e-9;
+    if (p.flange > 0) {
+        Dsp::Flanger flanger(p.flange);
+        const bool done =
+            inTwoStages(n, control, Dsp::Flanger::delayAt, [&](std::size_t begin, std::size_t end, const double* delays) {
+                for (std::size_t k = begin; k < end; ++k) {
+                    samples[k] = flanger(samples[k], delays[k - begin]);
+                    peak = std::max(peak, std::abs(samples[k]));
+                }
+            });
+        if (!done) return false;
+    } else {
+        peak = peakOf(samples);
+    }
+
+    // Saturation of the peak-normalised signal, then DC removal.
+    const double scale = 0.85 / peak;
+    const double norm = std::tanh(p.drive);
+    Dsp::DcBlocker dcBlocker;
+    double saturatedPeak = 1e-9;
+    const bool saturated =
+        inTwoStages(n, control, [&](std::size_t k) { return std::tanh(samples[k] * scale * p.drive) / norm; },
+                    [&](std::size_t begin, std::size_t end, const double* values) {
+                        Dsp::DcBlocker dc = dcBlocker;  // locals stay in registers
+                        double largest = saturatedPeak;
+                        for (std::size_t k = begin; k < end; ++k) {
+                            samples[k] = dc(values[k - begin]);
+                            largest = std::max(largest, std::abs(samples[k]));
+                        }
+                        dcBlocker = dc;
+                        saturatedPeak = largest;
+                    });
+    if (!saturated) return false;
+
+    // Limit and fade a chunk, then hand it on.
+    const bool limit = saturatedPeak > peakLimit;
+    const double gain = peakLimit / saturatedPeak;
+    for (std::size_t begin = 0; begin < n; begin += sinkChunk) {
+        if (control && control->stopped()) return false;
+        const std::size_t end = std::min(n, begin + sinkChunk);
+        for (std::size_t k = begin; k < end; ++k) {
+            if (limit) samples[k] *= gain;
+            if (k < fadeSamples) samples[k] *= k / fadeLength;
+            if (n - 1 - k < fadeSamples) samples[k] *= (n - 1 - k) / fadeLength;
+        }
+        sink(samples.subspan(begin, end - begin), begin);
+        if (control) control->advance(end - begin);
+    }
+    return true;
+}
+
+}  // namespace Synth

@@ -1,0 +1,136 @@
+#pragma once
+// The speech engine: the one road from text to samples for every caller (the
+// render mode, --say, the window, the snapshot, the C library, the speech
+// service module). One engine per caller; engines share nothing, so several
+// can run in several threads.
+//
+// A text is spoken as utterances: by default its paragraphs (parted by a
+// blank line), each rendered exactly as the render mode renders that
+// paragraph alone, then handed out in chunks of 16-bit samples with the
+// events (sentences, words, marks) that fall in them. An utterance longer
+// than the one-hour limit is split at clause ends. Memory follows the longest
+// utterance, not the text.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RenderControl.h"
+#include "Synth.h"
+#include "SynthParams.h"
+#include "Utterances.h"
+
+struct SpeechEvent {
+    enum class Type : int { sentence = 1, word = 2, mark = 3 };
+    Type type = Type::word;
+    std::size_t offset = 0, length = 0;  // bytes of the caller's text; a mark has length 0
+    std::uint64_t sample = 0;            // from the start of the text's audio
+    std::string name;                    // a mark's name
+
+    friend bool operator==(const SpeechEvent&, const SpeechEvent&) = default;
+};
+
+// Prosody on top of the voice, on the speech service's scale: -100 to 100,
+// 0 the voice as it is. Rate sets a pace factor (2^(rate/100) below 0,
+// 6^(rate/100) above) that divides phoneme durations, word gaps and clause
+// pauses; pitch scales the fundamental by 2^(pitch/100); volume below 0 scales
+// the output down to silence at -100.
+struct Prosody {
+    int rate = 0, pitch = 0, volume = 0;
+
+    double pace() const;
+    double pitchFactor() const;
+    double gain() const;
+    bool valid() const;
+};
+
+// How the engine reads a text.
+struct SpeakOptions {
+    bool ssml = false;  // the text is speech markup
+    Utterances::Split split = Utterances::Split::paragraphs;
+};
+
+class Engine {
+public:
+    using Options = SpeakOptions;
+
+    struct Chunk {
+        std::span<const std::int16_t> samples;
+        std::span<const SpeechEvent> events;  // those whose sample falls in the chunk
+    };
+
+    enum class Status { chunk, finished, cancelled };
+
+    // A whole text rendered as one utterance, as the render mode does it.
+    struct Rendering {
+        enum class Result { done, cancelled, tooLong } result = Result::done;
+        std::vector<float> samples;
+        std::vector<SpeechEvent> events;
+        std::size_t plannedSamples = 0;  // the text's full length; beyond the samples when cut
+    };
+    enum class TooLong { refuse, cut };  // at the one-hour limit: render nothing, or the first hour
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void setVoice(const SynthParams& params) { m_voice = params; }
+    const SynthParams& voice() const { return m_voice; }
+    // False, changing nothing, when a value lies outside -100..100.
+    bool setProsody(const Prosody& prosody);
+    const Prosody& prosody() const { return m_prosody; }
+    // Samples per chunk (at least 1); 1024 unless set.
+    void setChunkSamples(std::size_t samples) { m_chunkSamples = samples > 0 ? samples : 1; }
+    // The longest utterance, in samples: a longer one is split at clause ends
+    // (inside a clause only when one clause alone is longer). At most, and
+    // unless set, the one-hour limit.
+    void setLongestUtterance(std::size_t samples) { m_longest = std::clamp<std::size_t>(samples, 1, Synth::maxSamples); }
+
+    // Takes a copy of the text and returns at once; the work happens in next().
+    // Whatever was being spoken is dropped.
+    void start(std::string_view text, const Options& options = {});
+    // The next chunk, valid until the next call on the engine; finished at the
+    // end of the text, cancelled (once) after cancel().
+    Status next(Chunk& chunk);
+    // From any thread: next() stops within a block of rendering and reports
+    // the cancel; the engine is ready for the next text at once.
+    void cancel();
+
+    Rendering render(std::string_view text, TooLong tooLong, const Options& options = {});
+
+    // Of the utterance being rendered, 0 to 1.
+    double progress() const { return m_control.progress(); }
+
+    // What the engine works with inside; defined where it is implemented.
+    struct Source;
+    struct Utterance;
+
+private:
+    bool nextUtterance();
+    bool renderUtterance(Utterance& utterance, Source& source, std::vector<float>& out,
+                         std::vector<SpeechEvent>& events, Synth::Renderer::Memory memory);
+    SynthParams renderParams() const;
+    void reset();
+
+    SynthParams m_voice;
+    Prosody m_prosody;
+    std::size_t m_chunkSamples = 1024;
+    std::size_t m_longest = Synth::maxSamples;
+
+    std::unique_ptr<Source> m_source;         // the text being spoken
+    std::unique_ptr<Utterance> m_pending;     // the rest of an utterance split at the limit
+    std::uint64_t m_emitted = 0;              // samples handed out before the current utterance
+    std::vector<float> m_samples;             // the current utterance
+    std::vector<SpeechEvent> m_events;        // its events, with samples from the start of the text
+    std::size_t m_position = 0;               // in m_samples
+    std::size_t m_nextEvent = 0;
+    std::vector<std::int16_t> m_chunk;
+
+    Synth::Renderer m_renderer;
+    RenderControl m_control;
+};
