@@ -205,9 +205,12 @@ TEST(Render, LengthPeakAndFades) {
     EXPECT_EQ(out.back(), 0.0f);
 }
 
+// The chords' values are checked where they are heard: HARMONIZER (minor) and
+// CHOIR (major) against the reference renders in GoldenRenderTest.
 TEST(Render, HarmonyTable) {
+    // The worked example: "minor" stacks three voices at 1.0, 1.1892 and
+    // 1.4983 times the pitch.
     EXPECT_EQ(Synth::harmony("minor").ratios, (std::vector<double>{1.0, 1.1892, 1.4983}));
-    EXPECT_EQ(Synth::harmony("octaves").amps, (std::vector<double>{0.7, 1.0, 0.45}));
     const std::vector<PhonemeClause> text{clause("AY")};
     const auto off = Synth::render(text, {});
     for (const std::string name : {"Off", "", "chorus"}) {
@@ -218,28 +221,31 @@ TEST(Render, HarmonyTable) {
     }
 }
 
-TEST(Render, LayersAddUpInOrder) {
+TEST(Render, WithoutHarmonyOneLayerAtThePitch) {
     const std::vector<PhonemeClause> text{clause("HH Y UW M AX N")};
-    for (const char* name : {"HARMONIZER", "CHOIR"}) {
-        const SynthParams& p = *Presets::findStock(name);
-        const auto segs = Synth::buildSegments(text, p);
-        const std::size_t n = Synth::plannedLength(text, p);
-        const auto& chord = Synth::harmony(p.harmony);
-        std::vector<double> sequential(n, 0.0);
-        for (std::size_t k = 0; k < chord.ratios.size(); ++k)
-            Synth::renderLayer(sequential, segs, p, n, chord.ratios[k], chord.amps[k], int(k));
-        std::vector<double> together(n, 0.0);
-        Synth::renderLayers(together, segs, p);
-        EXPECT_EQ(together, sequential) << name;
-    }
+    const SynthParams p;
+    const auto segs = Synth::buildSegments(text, p);
+    const std::size_t n = Synth::plannedLength(text, p);
+    std::vector<double> single(n, 0.0), layers(n, 0.0);
+    Synth::renderLayer(single, segs, p, n, 1.0, 1.0, 0);
+    Synth::renderLayers(layers, segs, p);
+    EXPECT_EQ(layers, single);
 }
 
 // ---- parameter guard ----
 
 TEST(Guard, StockVoicesAndSliderEndsPassUnchanged) {
     for (const auto& preset : Presets::stock()) EXPECT_EQ(Synth::guarded(preset.params), preset.params);
-    const SynthParams low{55, 0.5, 0.01, 0, 2, 0.7, 1, 0, 0, 15, 0, 0, "major", 0};
-    const SynthParams high{330, 2, 0.25, 0.12, 30, 1.4, 6, 1, 1, 100, 1, 1, "fifth", 1};
+    // The sliders' ends, from the table the window's sliders read.
+    SynthParams low, high;
+    low.harmony = "major";
+    high.harmony = "fifth";
+    for (std::size_t k = 0; k < VoiceParameters::table.size(); ++k) {
+        const ParamInfo& info = VoiceParameters::table[k];
+        if (!info.numeric) continue;
+        low[Param(k)] = info.slider.lo;
+        high[Param(k)] = info.slider.hi;
+    }
     EXPECT_EQ(Synth::guarded(low), low);
     EXPECT_EQ(Synth::guarded(high), high);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -66,17 +67,41 @@ TEST(WavWriter, Header) {
     EXPECT_EQ(one[45], 0xC0);
 }
 
+// The bytes of a file of n samples cycling through conversions worked out by
+// hand, laid out as the format's table says.
+std::pair<std::vector<float>, std::vector<std::uint8_t>> workedFile(std::size_t n) {
+    const std::pair<float, std::uint16_t> worked[] = {{0.5f, 16383},        {-0.5f, 0x10000 - 16384},
+                                                      {1.0f, 32767},        {-1.0f, 0x10000 - 32768},
+                                                      {0.0f, 0},            {0.25f, 8191}};
+    const auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) out.push_back(std::uint8_t(v >> (8 * k)));
+    };
+    std::vector<std::uint8_t> bytes;
+    for (const char c : std::string("RIFF")) bytes.push_back(std::uint8_t(c));
+    le(bytes, std::uint32_t(36 + 2 * n), 4);
+    for (const char c : std::string("WAVEfmt ")) bytes.push_back(std::uint8_t(c));
+    for (const auto& [value, size] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}})
+        le(bytes, value, size);
+    for (const char c : std::string("data")) bytes.push_back(std::uint8_t(c));
+    le(bytes, std::uint32_t(2 * n), 4);
+    std::vector<float> samples;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto& [x, pcm] = worked[k % std::size(worked)];
+        samples.push_back(x);
+        le(bytes, pcm, 2);
+    }
+    return {samples, bytes};
+}
+
 TEST_F(WavFile, WritesAndReplacesWholeFile) {
     const auto path = dir / "out.wav";
-    // The file is written a piece at a time; these lengths end before, on and
-    // after the boundaries of those pieces.
+    // Lengths below, at and above the sizes a write is split into.
     for (const std::size_t n : {0, 3, 32768, 100003}) {
-        std::ofstream(path) << std::string(1000, 'x');
-        std::vector<float> samples(n);
-        for (std::size_t k = 0; k < n; ++k) samples[k] = float(k % 2001) / 1000 - 1;
+        std::ofstream(path) << std::string(300000, 'x');  // longer than any of them
+        const auto [samples, expected] = workedFile(n);
         const auto result = WavWriter::write(samples, path.string());
         ASSERT_TRUE(result.ok) << result.error;
-        EXPECT_EQ(readFile(path), WavWriter::encode(samples)) << n;
+        EXPECT_TRUE(readFile(path) == expected) << n;
     }
 }
 
@@ -85,6 +110,7 @@ TEST_F(WavFile, ReportsFailuresWithoutLeavingAFile) {
     const auto result = WavWriter::write({0.0f}, missing.string());
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "No such file or directory");
+    EXPECT_EQ(result.systemError, ENOENT);
     EXPECT_FALSE(fs::exists(missing));
 
     const auto full = WavWriter::write({0.0f}, "/dev/full");
