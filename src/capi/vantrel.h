@@ -1,0 +1,91 @@
+/* Vantrel: text to speech with a completely synthetic voice, as a C library.
+ *
+ * One engine per caller; engines share nothing and may run in different
+ * threads. A text given to vantrel_start is rendered inside vantrel_next, one
+ * utterance (by default a paragraph) at a time, and handed out in chunks of
+ * 16-bit mono samples at VANTREL_SAMPLE_RATE, each with the events whose
+ * sample falls in it: the start of every sentence and word (where it stands
+ * in the text and where it sounds) and the marks of speech markup.
+ *
+ *     vantrel_engine *engine = vantrel_new();
+ *     vantrel_start(engine, text, strlen(text), 0);
+ *     vantrel_chunk chunk;
+ *     while (vantrel_next(engine, &chunk) == 1)
+ *         play(chunk.samples, chunk.sample_count);
+ *     vantrel_free(engine);
+ *
+ * Text is UTF-8; invalid bytes read as U+FFFD. Nothing is printed, nothing
+ * ends the process, and a NULL engine or text is an error return.
+ */
+#ifndef VANTREL_H
+#define VANTREL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(VANTREL_BUILDING_LIBRARY)
+#define VANTREL_API __attribute__((visibility("default")))
+#else
+#define VANTREL_API
+#endif
+
+#define VANTREL_SAMPLE_RATE 44100
+#define VANTREL_SSML 1u  /* flag for vantrel_start: the text is speech markup (SSML) */
+#define VANTREL_LINES 2u /* flag for vantrel_start: every line is an utterance, not every paragraph */
+
+enum { VANTREL_EVENT_SENTENCE = 1, VANTREL_EVENT_WORD = 2, VANTREL_EVENT_MARK = 3 };
+
+typedef struct vantrel_engine vantrel_engine;
+
+typedef struct {
+    int type;           /* VANTREL_EVENT_* */
+    size_t text_offset; /* bytes into the text given to vantrel_start */
+    size_t text_length; /* bytes; 0 for a mark */
+    uint64_t sample;    /* from the start of that text's audio */
+    const char *name;   /* a mark's name, else NULL */
+} vantrel_event;
+
+typedef struct {
+    const int16_t *samples; /* mono, VANTREL_SAMPLE_RATE */
+    size_t sample_count;
+    const vantrel_event *events; /* the events whose sample falls in this chunk */
+    size_t event_count;
+} vantrel_chunk; /* valid until the next call on the engine */
+
+/* A new engine with the default voice (CLASSIC); NULL on failure. */
+VANTREL_API vantrel_engine *vantrel_new(void);
+VANTREL_API void vantrel_free(vantrel_engine *engine);
+
+/* The stock voices first, then the user's saved voices (read on first use). */
+VANTREL_API int vantrel_voice_count(vantrel_engine *engine);
+/* NULL for an index out of range; valid as long as the engine. */
+VANTREL_API const char *vantrel_voice_name(vantrel_engine *engine, int index);
+/* By name, in any case: 0, or -1 for an unknown name (the voice stays). */
+VANTREL_API int vantrel_set_voice(vantrel_engine *engine, const char *name);
+/* -100..100 each, 0 the voice as it is: 0, or -1 when out of range (nothing changes). */
+VANTREL_API int vantrel_set_prosody(vantrel_engine *engine, int rate, int pitch, int volume);
+
+/* Takes a copy of the text and returns at once, whatever its length; 0, or -1. */
+VANTREL_API int vantrel_start(vantrel_engine *engine, const char *text, size_t length, unsigned flags);
+/* 1 a chunk, 0 finished, -1 cancelled (or an error). */
+VANTREL_API int vantrel_next(vantrel_engine *engine, vantrel_chunk *chunk);
+/* From any thread: the vantrel_next in progress, or the next one, returns -1
+ * within a few milliseconds; the engine is then ready for the next text. */
+VANTREL_API void vantrel_cancel(vantrel_engine *engine);
+
+/* Additions */
+
+/* Samples per chunk, 1024 unless set (at least 1): 0, or -1. */
+VANTREL_API int vantrel_set_chunk_samples(vantrel_engine *engine, size_t samples);
+/* The library's version, "1.3.0". */
+VANTREL_API const char *vantrel_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VANTREL_H */
