@@ -185,5 +185,6 @@ int run(const CommandLine& command, char* programName) {
 int main(int argc, char** argv) {
     StandardStreams::keepClosedStreamsClosed();
     const CommandLine command = CommandLine::parse(argc, argv);
-    StandardStreams::exitProcess(run(command, argc > 0 ? argv[0] : nullptr));
+    static char fallbackName[] = "vantrel";  // for a start without even a program name
+    StandardStreams::exitProcess(run(command, argc > 0 && argv[0] ? argv[0] : fallbackName));
 }
