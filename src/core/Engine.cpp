@@ -224,21 +224,39 @@ std::optional<Split> splitAtLimit(Utterance u, const Synth::SegmentPlan& plan, c
     return splitInClause(std::move(u), lo);
 }
 
-// Scales the samples of each word by its level and all by the voice's gain.
-void applyLevels(std::vector<float>& samples, const Utterance& u, const Synth::SegmentPlan& plan,
-                 const std::vector<std::uint64_t>& starts, double gain) {
-    const bool perWord = std::any_of(u.volume.begin(), u.volume.end(), [](double v) { return v != 1; });
-    if (!perWord && gain == 1) return;
-    const std::size_t words = perWord ? u.volume.size() : 0;
-    std::size_t from = 0;
-    for (std::size_t w = 0; w <= words; ++w) {
-        const std::size_t to = w + 1 < words ? std::min<std::size_t>(samples.size(), starts[plan.words[w + 1]])
-                                             : samples.size();
-        const double level = gain * (words > 0 ? u.volume[std::min(w, words - 1)] : 1.0);
-        for (std::size_t k = from; k < to; ++k) samples[k] = float(samples[k] * level);
-        from = to;
-        if (to == samples.size()) break;
+// The level of every sample: each word's from where it starts, times the
+// voice's gain. Asked in order of the samples, once the segments' starts
+// are known.
+class Levels {
+public:
+    Levels(const Utterance& u, const Synth::SegmentPlan& plan, const std::vector<std::uint64_t>& starts, double gain)
+        : m_u(u), m_plan(plan), m_starts(starts), m_gain(gain),
+          m_perWord(std::any_of(u.volume.begin(), u.volume.end(), [](double v) { return v != 1; })) {}
+
+    bool flat() const { return !m_perWord && m_gain == 1; }
+
+    double at(std::uint64_t sample) {
+        if (!m_perWord) return m_gain;
+        // Before the second word's start the first word's level holds.
+        while (m_word + 1 < m_u.volume.size() && sample >= m_starts[m_plan.words[m_word + 1]]) ++m_word;
+        return m_gain * m_u.volume[m_word];
     }
+
+private:
+    const Utterance& m_u;
+    const Synth::SegmentPlan& m_plan;
+    const std::vector<std::uint64_t>& m_starts;
+    double m_gain;
+    bool m_perWord;
+    std::size_t m_word = 0;
+};
+
+// A finished sample as the output holds it, at its level.
+float levelled(double x, Levels& levels, std::uint64_t sample) {
+    const float f = float(x);
+    if (levels.flat()) return f;
+    const double level = levels.at(sample);
+    return level == 1 ? f : float(f * level);
 }
 
 bool endsSentence(char end) { return end == '.' || end == '!' || end == '?'; }
@@ -364,15 +382,13 @@ Engine::Status Engine::next(Chunk& chunk) {
     }
 
     const std::size_t count = std::min(m_chunkSamples, m_samples.size() - m_position);
-    m_chunk.resize(count);
-    for (std::size_t k = 0; k < count; ++k) m_chunk[k] = WavWriter::toPcm16(m_samples[m_position + k]);
+    chunk.samples = std::span<const std::int16_t>(m_samples).subspan(m_position, count);
     m_position += count;
     // Events at the very end of the utterance come with its last chunk.
     const bool last = m_position == m_samples.size();
     const std::uint64_t end = m_emitted + m_position;
     const std::size_t firstEvent = m_nextEvent;
     while (m_nextEvent < m_events.size() && (last || m_events[m_nextEvent].sample < end)) ++m_nextEvent;
-    chunk.samples = m_chunk;
     chunk.events = std::span<const SpeechEvent>(m_events).subspan(firstEvent, m_nextEvent - firstEvent);
     return Status::chunk;
 }
@@ -383,23 +399,48 @@ SynthParams Engine::renderParams() const {
     return Synth::guarded(params);
 }
 
-// Lays out, renders and levels one utterance into out, with its events.
-// False when cancelled.
-bool Engine::renderUtterance(Utterance& u, Source& source, std::vector<float>& out, std::vector<SpeechEvent>& events,
-                             Synth::Renderer::Memory memory) {
+// Lays out, renders and levels one utterance, with its events. An utterance
+// longer than the limit is cut at a clause end first, the rest kept for
+// later; a whole-text rendering is never cut. False when cancelled.
+bool Engine::renderUtterance(Utterance& u, Source& source, std::vector<float>* floats, std::vector<std::int16_t>* pcm,
+                             std::vector<SpeechEvent>& events) {
     const SynthParams params = renderParams();
     const auto pacing = [&] { return Synth::Pacing{m_prosody.pace(), u.prosody, u.anchors}; };
     Synth::SegmentPlan plan = Synth::plan(u.clauses, params, pacing());
-    if (memory == Synth::Renderer::Memory::keep && Synth::lengthOf(plan.segments) > m_longest) {
+    if (pcm && Synth::lengthOf(plan.segments) > m_longest) {
         if (auto split = splitAtLimit(u, plan, params, pacing(), m_longest)) {
             u = std::move(split->first);
             m_pending = std::make_unique<Utterance>(std::move(split->rest));
             plan = Synth::plan(u.clauses, params, pacing());
         }
     }
+    const std::size_t n = std::min(Synth::lengthOf(plan.segments), Synth::maxSamples);
     std::vector<std::uint64_t> starts;
-    if (!m_renderer.render(plan, params, &m_control, out, starts, memory)) return false;
-    applyLevels(out, u, plan, starts, m_prosody.gain());
+    Levels levels(u, plan, starts, m_prosody.gain());
+    bool done;
+    if (pcm) {
+        pcm->resize(n);
+        done = m_renderer.render(plan, params, &m_control, starts, [&](std::span<const double> chunk, std::size_t at) {
+            std::int16_t* out = pcm->data() + at;
+            if (levels.flat()) {
+                for (std::size_t k = 0; k < chunk.size(); ++k) out[k] = WavWriter::toPcm16(float(chunk[k]));
+            } else {
+                for (std::size_t k = 0; k < chunk.size(); ++k)
+                    out[k] = WavWriter::toPcm16(levelled(chunk[k], levels, at + k));
+            }
+        });
+    } else {
+        floats->clear();
+        floats->reserve(n);
+        adviseHugePages(floats->data(), n * sizeof(float));
+        done = m_renderer.render(
+            plan, params, &m_control, starts,
+            [&](std::span<const double> chunk, std::size_t at) {
+                for (std::size_t k = 0; k < chunk.size(); ++k) floats->push_back(levelled(chunk[k], levels, at + k));
+            },
+            Synth::Renderer::Memory::release);
+    }
+    if (!done) return false;
     events = eventsOf(u, plan, starts, source, m_emitted);
     return true;
 }
@@ -431,7 +472,7 @@ bool Engine::nextUtterance() {
             if (!u.empty()) break;
         }
     }
-    return renderUtterance(u, source, m_samples, m_events, Synth::Renderer::Memory::keep);
+    return renderUtterance(u, source, nullptr, &m_samples, m_events);
 }
 
 Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const Options& options) {
@@ -452,7 +493,7 @@ Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const O
         rendering.result = Rendering::Result::tooLong;
         return rendering;
     }
-    if (!renderUtterance(u, source, rendering.samples, rendering.events, Synth::Renderer::Memory::release)) {
+    if (!renderUtterance(u, source, &rendering.samples, nullptr, rendering.events)) {
         m_control.cancelled.store(false);
         rendering = {};
         rendering.result = Rendering::Result::cancelled;

@@ -112,8 +112,9 @@ public:
 
 private:
     bool nextUtterance();
-    bool renderUtterance(Utterance& utterance, Source& source, std::vector<float>& out,
-                         std::vector<SpeechEvent>& events, Synth::Renderer::Memory memory);
+    // Into exactly one of floats and pcm.
+    bool renderUtterance(Utterance& utterance, Source& source, std::vector<float>* floats,
+                         std::vector<std::int16_t>* pcm, std::vector<SpeechEvent>& events);
     SynthParams renderParams() const;
     void reset();
 
@@ -125,11 +126,10 @@ private:
     std::unique_ptr<Source> m_source;         // the text being spoken
     std::unique_ptr<Utterance> m_pending;     // the rest of an utterance split at the limit
     std::uint64_t m_emitted = 0;              // samples handed out before the current utterance
-    std::vector<float> m_samples;             // the current utterance
+    std::vector<std::int16_t> m_samples;      // the current utterance
     std::vector<SpeechEvent> m_events;        // its events, with samples from the start of the text
     std::size_t m_position = 0;               // in m_samples
     std::size_t m_nextEvent = 0;
-    std::vector<std::int16_t> m_chunk;
 
     Synth::Renderer m_renderer;
     RenderControl m_control;
