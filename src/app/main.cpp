@@ -44,7 +44,7 @@ std::string format(const char* fmt, double value) {
 [[noreturn]] void renderMode(const std::string& text, const std::string& path) {
     Engine engine;
     engine.setVoice(CommandLine::paramsFromFlags());
-    const Engine::Rendering rendering = engine.render(text, Engine::TooLong::refuse, {.split = Utterances::Split::whole});
+    const Engine::Rendering rendering = engine.render(text, Engine::TooLong::refuse, {.split = UtteranceBounds::Split::whole});
     if (rendering.result == Engine::Rendering::Result::tooLong) {
         CommandLine::printLine("error: the text is too long: one rendering is limited to " +
                                format("%.0f", double(Synth::maxSamples) / Synth::sampleRate / 60) +
