@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& clause : clauses) {
         if (clause.words.empty()) __builtin_trap();
         for (const auto& word : clause.words)
-            if (word.w.empty()) __builtin_trap();
+            if (word.w.empty() || word.at + word.length > text.size() || word.length == 0) __builtin_trap();
+        if (clause.beginAt > clause.words.front().at || clause.endAt > text.size()) __builtin_trap();
     }
     const auto phonemes = G2P::convert(text);
     if (phonemes.size() != clauses.size()) __builtin_trap();

@@ -70,7 +70,7 @@ int renderMode(const CommandLine& command) {
     Engine engine;
     engine.setVoice(*voice);
     const Engine::Rendering rendering =
-        engine.render(command.text, Engine::TooLong::refuse, {.split = Utterances::Split::whole});
+        engine.render(command.text, Engine::TooLong::refuse, {.split = UtteranceBounds::Split::whole});
     if (rendering.result == Engine::Rendering::Result::tooLong) {
         printMessage("error: the text is too long: one rendering is limited to " +
                      format("%.0f", double(Synth::maxSamples) / Synth::sampleRate / 60) + " minutes of audio");

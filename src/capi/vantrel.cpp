@@ -74,7 +74,7 @@ int vantrel_start(vantrel_engine* engine, const char* text, size_t length, unsig
         [&] {
             SpeakOptions options;
             options.ssml = (flags & VANTREL_SSML) != 0;
-            if (flags & VANTREL_LINES) options.split = Utterances::Split::lines;
+            if (flags & VANTREL_LINES) options.split = UtteranceBounds::Split::lines;
             engine->engine.start(std::string_view(text, length), options);
             return 0;
         },

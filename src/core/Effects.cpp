@@ -15,19 +15,17 @@ namespace {
 
 constexpr std::size_t fadeSamples = Audio::samplesIn(10);
 constexpr double fadeLength = fadeSamples;
-constexpr std::size_t effectBlock = 32768;
 constexpr std::size_t effectParts = 16;
 constexpr std::size_t sinkChunk = std::size_t(1) << 18;  // 2 MiB of doubles
 
-// Runs an effect over the buffer in two stages, a block at a time: first(k),
-// a function of sample k alone, for every sample, shared by both threads, then
-// second(begin, end, values) on one thread, for each block in order.
+}  // namespace
+
 template <class First, class Second>
-bool inTwoStages(std::size_t n, RenderControl* control, First&& first, Second&& second) {
-    using Block = std::array<double, effectBlock>;
+bool Effects::inTwoStages(std::size_t n, RenderControl* control, First&& first, Second&& second) {
+    constexpr std::size_t effectBlock = block;
     constexpr std::size_t partSize = effectBlock / effectParts;
-    return Pipeline::run<Block, effectParts>(
-        (n + effectBlock - 1) / effectBlock, [](std::size_t, Block&) {},
+    return Pipeline::run<effectParts>(
+        m_ring, (n + effectBlock - 1) / effectBlock, [](std::size_t, Block&) {},
         [&](std::size_t b, Block& block, std::size_t part) {
             const std::size_t begin = std::min(n, b * effectBlock + part * partSize);
             const std::size_t end = std::min(n, begin + partSize);
@@ -42,25 +40,10 @@ bool inTwoStages(std::size_t n, RenderControl* control, First&& first, Second&& 
         control ? &control->cancelled : nullptr);
 }
 
-double peakOf(std::span<const double> samples) {
-    constexpr std::size_t chunk = std::size_t(1) << 18;
-    std::vector<double> peaks((samples.size() + chunk - 1) / chunk);
-    Pipeline::forEach(peaks.size(), [&](std::size_t c) {
-        double peak = 0;
-        for (const double x : samples.subspan(c * chunk, std::min(chunk, samples.size() - c * chunk)))
-            peak = std::max(peak, std::abs(x));
-        peaks[c] = peak;
-    });
-    double peak = 1e-9;
-    for (const double chunkPeak : peaks) peak = std::max(peak, chunkPeak);
-    return peak;
-}
-
-}  // namespace
-
 std::size_t effectPasses(const SynthParams& p) { return p.flange > 0 ? 3 : 2; }
 
-bool applyEffects(std::span<double> samples, const SynthParams& p, RenderControl* control, const EffectSink& sink) {
+bool Effects::apply(std::span<double> samples, const SynthParams& p, double mixPeak, RenderControl* control,
+                    const EffectSink& sink) {
     const std::size_t n = samples.size();
     double peak = 1e-9;
     if (p.flange > 0) {
@@ -74,7 +57,7 @@ bool applyEffects(std::span<double> samples, const SynthParams& p, RenderControl
             });
         if (!done) return false;
     } else {
-        peak = peakOf(samples);
+        peak = std::max(peak, mixPeak);
     }
 
     // Saturation of the peak-normalised signal, then DC removal.

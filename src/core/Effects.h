@@ -3,10 +3,12 @@
 // saturation of the peak-normalised signal with DC removal, the peak limit
 // and the fades at both ends. The saturation needs the peak of the whole
 // buffer, so the effects run once every layer is in.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <span>
 
+#include "Pipeline.h"
 #include "RenderControl.h"
 #include "SynthParams.h"
 
@@ -20,8 +22,25 @@ std::size_t effectPasses(const SynthParams& p);
 // Gets the finished samples, a chunk at a time in order, starting at offset.
 using EffectSink = std::function<void(std::span<const double> chunk, std::size_t offset)>;
 
-// Applies the effects in place and hands every sample to sink; false when
-// stopped through control first.
-bool applyEffects(std::span<double> samples, const SynthParams& p, RenderControl* control, const EffectSink& sink);
+class Effects {
+public:
+    // Applies the effects in place and hands every sample to sink; false when
+    // stopped through control first. peak is the largest magnitude of the
+    // samples as they come in.
+    bool apply(std::span<double> samples, const SynthParams& p, double peak, RenderControl* control,
+               const EffectSink& sink);
+
+private:
+    static constexpr std::size_t block = 32768;
+    using Block = std::array<double, block>;
+
+    // Runs an effect over the samples in two stages, a block at a time:
+    // first(k), a function of sample k alone, for every sample, shared by both
+    // threads, then second(begin, end, values) on one thread, block by block.
+    template <class First, class Second>
+    bool inTwoStages(std::size_t n, RenderControl* control, First&& first, Second&& second);
+
+    Pipeline::Ring<Block> m_ring;
+};
 
 }  // namespace Synth

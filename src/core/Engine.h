@@ -19,40 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "Prosody.h"
 #include "RenderControl.h"
+#include "SpeechEvent.h"
 #include "Synth.h"
 #include "SynthParams.h"
-#include "Utterances.h"
-
-struct SpeechEvent {
-    enum class Type : int { sentence = 1, word = 2, mark = 3 };
-    Type type = Type::word;
-    std::size_t offset = 0, length = 0;  // bytes of the caller's text; a mark has length 0
-    std::uint64_t sample = 0;            // from the start of the text's audio
-    std::string name;                    // a mark's name
-
-    friend bool operator==(const SpeechEvent&, const SpeechEvent&) = default;
-};
-
-// Prosody on top of the voice, on the speech service's scale: -100 to 100,
-// 0 the voice as it is. Rate sets a pace factor (2^(rate/100) below 0,
-// 6^(rate/100) above) that divides phoneme durations, word gaps and clause
-// pauses; pitch scales the fundamental by 2^(pitch/100); volume below 0 scales
-// the output down to silence at -100.
-struct Prosody {
-    int rate = 0, pitch = 0, volume = 0;
-
-    double pace() const;
-    double pitchFactor() const;
-    double gain() const;
-    bool valid() const;
-};
-
-// How the engine reads a text.
-struct SpeakOptions {
-    bool ssml = false;  // the text is speech markup
-    Utterances::Split split = Utterances::Split::paragraphs;
-};
+#include "SpokenText.h"
+#include "Utterance.h"
 
 class Engine {
 public:
@@ -106,14 +79,11 @@ public:
     // Of the utterance being rendered, 0 to 1.
     double progress() const { return m_control.progress(); }
 
-    // What the engine works with inside; defined where it is implemented.
-    struct Source;
-    struct Utterance;
-
 private:
     bool nextUtterance();
-    bool renderUtterance(Utterance& utterance, Source& source, std::vector<float>& out,
-                         std::vector<SpeechEvent>& events, Synth::Renderer::Memory memory);
+    // Into exactly one of floats and pcm.
+    bool renderUtterance(Utterance& utterance, SpokenText& source, std::vector<float>* floats,
+                         std::vector<std::int16_t>* pcm, std::vector<SpeechEvent>& events);
     SynthParams renderParams() const;
     void reset();
 
@@ -122,14 +92,13 @@ private:
     std::size_t m_chunkSamples = 1024;
     std::size_t m_longest = Synth::maxSamples;
 
-    std::unique_ptr<Source> m_source;         // the text being spoken
+    std::unique_ptr<SpokenText> m_source;     // the text being spoken
     std::unique_ptr<Utterance> m_pending;     // the rest of an utterance split at the limit
     std::uint64_t m_emitted = 0;              // samples handed out before the current utterance
-    std::vector<float> m_samples;             // the current utterance
+    std::vector<std::int16_t> m_samples;      // the current utterance
     std::vector<SpeechEvent> m_events;        // its events, with samples from the start of the text
     std::size_t m_position = 0;               // in m_samples
     std::size_t m_nextEvent = 0;
-    std::vector<std::int16_t> m_chunk;
 
     Synth::Renderer m_renderer;
     RenderControl m_control;

@@ -51,6 +51,29 @@ inline void advance(std::atomic<std::uint32_t>& counter) {
 
 }  // namespace detail
 
+// The blocks in flight between the two threads of run(). Callers that run
+// again and again keep one: a block can be large, and fresh memory for it
+// costs page faults every time.
+template <class Block, std::size_t depth = 4>
+class Ring {
+public:
+    static_assert(depth >= 2);
+    static constexpr std::size_t size = depth;
+
+    struct Slot {
+        Block block;
+        std::atomic<std::uint32_t> claimed{0}, finished{0};
+    };
+
+    Slot& operator[](std::size_t k) {
+        if (!m_slots) m_slots = std::make_unique_for_overwrite<Slot[]>(depth);
+        return m_slots[k % depth];
+    }
+
+private:
+    std::unique_ptr<Slot[]> m_slots;
+};
+
 // For k = 0 to count - 1: produce(k, block), then share(k, block, part) for
 // part = 0 to parts - 1, then consume(k, block).
 //
@@ -63,23 +86,18 @@ inline void advance(std::atomic<std::uint32_t>& counter) {
 //
 // Once *cancelled is set no further block is produced; the blocks already
 // produced are consumed, and the result is false.
-template <class Block, std::size_t parts, std::size_t depth = 4, class Produce, class Share, class Consume>
-bool run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume,
+template <std::size_t parts, class Block, std::size_t depth, class Produce, class Share, class Consume>
+bool run(Ring<Block, depth>& ring, std::size_t count, Produce&& produce, Share&& share, Consume&& consume,
          const std::atomic<bool>* cancelled = nullptr) {
-    static_assert(depth >= 2 && parts >= 1);
+    static_assert(parts >= 1);
     const auto stop = [cancelled] { return cancelled && cancelled->load(std::memory_order_relaxed); };
-    struct Slot {
-        Block block;
-        std::atomic<std::uint32_t> claimed{0}, finished{0};
-    };
-    const auto ring = std::make_unique_for_overwrite<Slot[]>(depth);
     std::atomic<std::uint32_t> produced{0}, consumed{0};
     // Blocks there will be: count, or fewer once cancelled. Set before
     // `produced` moves on, so the consumer sees it when it wakes.
     std::atomic<std::size_t> total{count};
 
     const auto help = [&](std::size_t k) {
-        Slot& slot = ring[k % depth];
+        auto& slot = ring[k];
         for (std::uint32_t part; (part = slot.claimed.fetch_add(1, std::memory_order_relaxed)) < parts;) {
             share(k, slot.block, std::size_t(part));
             if (slot.finished.fetch_add(1, std::memory_order_release) + 1 == parts) slot.finished.notify_one();
@@ -91,7 +109,7 @@ bool run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume,
             detail::waitUntil(produced, std::uint32_t(k + 1));
             if (k >= total.load(std::memory_order_acquire)) return;
             help(k);
-            Slot& slot = ring[k % depth];
+            auto& slot = ring[k];
             detail::waitUntil(slot.finished, parts);
             consume(k, std::as_const(slot.block));
             detail::advance(consumed);
@@ -114,7 +132,7 @@ bool run(std::size_t count, Produce&& produce, Share&& share, Consume&& consume,
             return k == count;
         }
         if (k >= depth) detail::waitUntil(consumed, std::uint32_t(k - depth + 1));
-        Slot& slot = ring[k % depth];
+        auto& slot = ring[k];
         slot.claimed.store(0, std::memory_order_relaxed);
         slot.finished.store(0, std::memory_order_relaxed);
         produce(k, slot.block);

@@ -439,8 +439,9 @@ private:
     std::size_t m_spellStart = 0;
 };
 
-// The text of markup that is not well formed: everything between a '<' and
-// the next '>' is left out, entities are resolved where they can be.
+// The text of markup that is not well formed: what looks like a tag (from a
+// '<' before a name, '/', '!' or '?' to the next '>') is left out, entities
+// are resolved where they can be.
 void readAsText(std::string_view markup, Document& doc) {
     Writer out(doc);
     std::size_t at = 0;
@@ -463,9 +464,12 @@ void readAsText(std::string_view markup, Document& doc) {
             continue;
         }
         const auto close = markup.find('>', special);
-        if (close == std::string_view::npos) {
-            out.copy(markup, special, markup.size());
-            break;
+        const char next = special + 1 < markup.size() ? markup[special + 1] : ' ';
+        const bool tagLike = isNameStart(next) || next == '/' || next == '!' || next == '?';
+        if (close == std::string_view::npos || !tagLike) {
+            out.copy(markup, special, special + 1);
+            at = special + 1;
+            continue;
         }
         out.insert(" ", special, close + 1);  // a tag separates what stands on either side
         at = close + 1;

@@ -18,8 +18,9 @@ namespace {
 // the other, and the sines and filter coefficients in between are shared out
 // to whichever thread is free. The first layer writes its samples, later ones
 // add theirs. False when stopped through control.
-bool layer(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p, std::size_t n,
-           double ratio, double amp, int index, bool first, RenderControl* control, std::uint64_t* starts) {
+bool renderLayer(Pipeline::Ring<ControlBlock>& blocks, std::span<double> buffer,
+                 const std::vector<Segment>& segments, const SynthParams& p, std::size_t n, double ratio, double amp,
+                 int index, bool first, RenderControl* control, std::uint64_t* starts, double* peak) {
     if (first) std::fill(buffer.begin(), buffer.begin() + std::min(n, segments.empty() ? n : leadIn), 0.0);
     if (segments.empty() || n <= leadIn) return true;
     const auto targets = sourceTargets(segments, p, ratio);
@@ -29,8 +30,8 @@ bool layer(std::span<double> buffer, const std::vector<Segment>& segments, const
         const std::size_t begin = leadIn + k * blockSize;
         return std::pair{begin, std::min(n, begin + blockSize)};
     };
-    return Pipeline::run<ControlBlock, blockParts>(
-        (n - leadIn + blockSize - 1) / blockSize,
+    return Pipeline::run<blockParts>(
+        blocks, (n - leadIn + blockSize - 1) / blockSize,
         [&](std::size_t k, ControlBlock& block) {
             const auto [begin, end] = blockAt(k);
             path(begin, end, block);
@@ -41,24 +42,10 @@ bool layer(std::span<double> buffer, const std::vector<Segment>& segments, const
         },
         [&](std::size_t k, const ControlBlock& block) {
             const auto [begin, end] = blockAt(k);
-            voice(begin, end, block, buffer.data(), first);
+            voice(begin, end, block, buffer.data(), first, peak);
             if (control) control->advance(end - begin);
         },
         control ? &control->cancelled : nullptr);
-}
-
-// Every layer of the harmony into buffer, then the effects, whose finished
-// samples go to sink. False when stopped through control.
-bool renderAll(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p,
-               RenderControl* control, std::uint64_t* starts, const EffectSink& sink) {
-    const Harmony& chord = harmony(p.harmony);
-    if (control) control->total.store(buffer.size() * (chord.ratios.size() + effectPasses(p)));
-    for (std::size_t k = 0; k < chord.ratios.size(); ++k) {
-        if (!layer(buffer, segments, p, buffer.size(), chord.ratios[k], chord.amps[k], int(k), k == 0, control,
-                   k == 0 ? starts : nullptr))
-            return false;
-    }
-    return applyEffects(buffer, p, control, sink);
 }
 
 }  // namespace
@@ -84,7 +71,8 @@ SynthParams guarded(const SynthParams& p) {
 
 void renderLayer(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p,
                  std::size_t n, double ratio, double amp, int index) {
-    layer(buffer, segments, p, n, ratio, amp, index, false, nullptr, nullptr);
+    Pipeline::Ring<ControlBlock> blocks;
+    renderLayer(blocks, buffer, segments, p, n, ratio, amp, index, false, nullptr, nullptr, nullptr);
 }
 
 void renderLayers(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p) {
@@ -99,39 +87,45 @@ std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const Synth
 
 std::vector<float> render(const std::vector<PhonemeClause>& clauses, const SynthParams& p) {
     const SynthParams params = guarded(p);
-    Renderer renderer;
+    const SegmentPlan laidOut = plan(clauses, params);
     std::vector<float> out;
+    out.reserve(std::min(lengthOf(laidOut.segments), maxSamples));
+    adviseHugePages(out.data(), out.capacity() * sizeof(float));
     std::vector<std::uint64_t> starts;
-    renderer.render(plan(clauses, params), params, nullptr, out, starts, Renderer::Memory::release);
+    Renderer().render(
+        laidOut, params, nullptr, starts,
+        [&](std::span<const double> chunk, std::size_t) { out.insert(out.end(), chunk.begin(), chunk.end()); },
+        Renderer::Memory::release);
     return out;
 }
 
-bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control, std::vector<float>& out,
-                      std::vector<std::uint64_t>& starts, Memory memory) {
+// Every layer of the harmony, then the effects.
+bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
+                      std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory) {
     const std::size_t n = std::min(lengthOf(plan.segments), maxSamples);
     m_buffer.resize(n);
+    const std::span<double> buffer = m_buffer.samples();
     starts.assign(plan.segments.size() + 1, n);
     starts[0] = std::min<std::uint64_t>(leadIn, n);
-    bool done = false;
-    if (memory == Memory::keep) {
-        out.resize(n);
-        done = renderAll(m_buffer.samples(), plan.segments, p, control, starts.data(),
-                         [&](std::span<const double> chunk, std::size_t offset) {
-                             std::copy(chunk.begin(), chunk.end(), out.begin() + std::ptrdiff_t(offset));
-                         });
-    } else {
-        // The buffer's pages go back to the system as the samples are
-        // converted, and the output takes them over instead of fresh ones.
-        out.clear();
-        out.reserve(n);
-        adviseHugePages(out.data(), n * sizeof(float));
-        done = renderAll(m_buffer.samples(), plan.segments, p, control, starts.data(),
-                         [&](std::span<const double> chunk, std::size_t offset) {
-                             out.insert(out.end(), chunk.begin(), chunk.end());
-                             m_buffer.releaseBefore(offset + chunk.size());
-                         });
-        m_buffer.clear();
+
+    const Harmony& chord = harmony(p.harmony);
+    if (control) control->total.store(n * (chord.ratios.size() + effectPasses(p)));
+    double peak = 0;  // of the mix, as the last layer finds it
+    for (std::size_t k = 0; k < chord.ratios.size(); ++k) {
+        const bool last = k + 1 == chord.ratios.size();
+        if (!renderLayer(m_blocks, buffer, plan.segments, p, n, chord.ratios[k], chord.amps[k], int(k), k == 0,
+                         control, k == 0 ? starts.data() : nullptr, last ? &peak : nullptr))
+            return false;
     }
+    if (memory == Memory::keep) return m_effects.apply(buffer, p, peak, control, sink);
+
+    // The buffer's pages go back to the system as the samples are finished,
+    // for the sink's memory to take them over instead of fresh ones.
+    const bool done = m_effects.apply(buffer, p, peak, control, [&](std::span<const double> chunk, std::size_t offset) {
+        sink(chunk, offset);
+        m_buffer.releaseBefore(offset + chunk.size());
+    });
+    m_buffer.clear();
     return done;
 }
 

@@ -8,8 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "ControlPath.h"
+#include "Effects.h"
 #include "G2P.h"
 #include "Harmony.h"
+#include "Pipeline.h"
 #include "RenderControl.h"
 #include "SampleBuffer.h"
 #include "SampleRate.h"
@@ -46,14 +49,17 @@ public:
     // back to the system as the samples are finished, for one-off renderings.
     enum class Memory { keep, release };
 
-    // The plan's samples (at most maxSamples) with p, which must be guarded,
-    // into out; starts gets the sample at which each segment starts, and one
-    // more for the end of the last. False when stopped through control.
-    bool render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control, std::vector<float>& out,
-                std::vector<std::uint64_t>& starts, Memory memory = Memory::keep);
+    // Renders the plan (at most maxSamples) with p, which must be guarded, and
+    // hands the finished samples to sink in order. starts gets the sample at
+    // which each segment starts, and one more for the end of the last, before
+    // the sink sees any sample. False when stopped through control.
+    bool render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
+                std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory = Memory::keep);
 
 private:
     SampleBuffer m_buffer;
+    Pipeline::Ring<ControlBlock> m_blocks;
+    Effects m_effects;
 };
 
 }  // namespace Synth

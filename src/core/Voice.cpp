@@ -11,9 +11,10 @@ namespace {
 constexpr double glottalCoef = 0.14505953413438166;
 static_assert(glottalCoef == 1 - Audio::exp(-Dsp::twoPi * 1100 / Dsp::sampleRate));
 
-template <bool first>
+template <bool first, bool measure>
 void run(Voice::State& state, const SynthParams& p, double amp, std::size_t begin, std::size_t end,
-         const ControlBlock& block, double* buffer) {
+         const ControlBlock& block, double* buffer, double* peak) {
+    double largest = measure ? *peak : 0;
     Voice::State s = state;  // a local copy stays in registers, as the buffer cannot alias it
     const double glide = glideCoefficient(p);
     const double vibDepth = p.vibDepth;
@@ -51,8 +52,10 @@ void run(Voice::State& state, const SynthParams& p, double amp, std::size_t begi
             buffer[i] = out * amp;
         else
             buffer[i] += out * amp;
+        if constexpr (measure) largest = std::max(largest, std::abs(buffer[i]));
     }
     state = s;
+    if constexpr (measure) *peak = largest;
 }
 
 }  // namespace
@@ -64,11 +67,14 @@ Voice::State::State(const SynthParams& p, double ratio, int layer)
       rng{7919u * unsigned(layer) + 22222u},
       noiseLowPass(std::min(Dsp::maxFrequency, 10000 * p.sibilance + 6000)) {}
 
-void Voice::operator()(std::size_t begin, std::size_t end, const ControlBlock& block, double* buffer, bool first) {
+void Voice::operator()(std::size_t begin, std::size_t end, const ControlBlock& block, double* buffer, bool first,
+                       double* peak) {
     if (first)
-        run<true>(state, p, amp, begin, end, block, buffer);
+        peak ? run<true, true>(state, p, amp, begin, end, block, buffer, peak)
+             : run<true, false>(state, p, amp, begin, end, block, buffer, peak);
     else
-        run<false>(state, p, amp, begin, end, block, buffer);
+        peak ? run<false, true>(state, p, amp, begin, end, block, buffer, peak)
+             : run<false, false>(state, p, amp, begin, end, block, buffer, peak);
 }
 
 }  // namespace Synth

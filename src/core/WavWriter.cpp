@@ -44,18 +44,9 @@ void putHeader(std::uint8_t*& out, std::size_t samples) {
     putU32(out, dataBytes);
 }
 
-// Defined here, where the sample loop can inline it.
-std::int16_t pcm16(float x) {
-    if (x >= 1.0f || std::isnan(x)) return 32767;
-    if (x < -1.0f) return -32768;
-    // Single-precision product, truncated toward zero; the scale differs by sign.
-    const float scaled = x >= 0.0f ? x * 32767.0f : x * 32768.0f;
-    return std::int16_t(scaled);
-}
-
 void putSamples(std::uint8_t*& out, const float* samples, std::size_t count) {
     std::uint8_t* next = out;  // a local the byte stores cannot alias
-    for (std::size_t k = 0; k < count; ++k) putU16(next, std::uint16_t(pcm16(samples[k])));
+    for (std::size_t k = 0; k < count; ++k) putU16(next, std::uint16_t(WavWriter::toPcm16(samples[k])));
     out = next;
 }
 
@@ -67,8 +58,6 @@ void encodeInto(std::uint8_t* out, const std::vector<float>& samples) {
 }  // namespace
 
 namespace WavWriter {
-
-std::int16_t toPcm16(float x) { return pcm16(x); }
 
 std::vector<std::uint8_t> encode(const std::vector<float>& samples) {
     if (samples.size() > maxSamples) return {};

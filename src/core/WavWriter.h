@@ -1,5 +1,6 @@
 #pragma once
 // 16-bit mono 44.1 kHz PCM WAV files with the canonical 44-byte header.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,14 @@ struct Result {
 // Largest sample count whose sizes fit the format's 32-bit fields.
 constexpr std::uint64_t maxSamples = (0xFFFFFFFFull - 36) / 2;
 
-std::int16_t toPcm16(float x);
+// A sample as 16-bit PCM: a single-precision product truncated toward zero,
+// the scale differing by sign; 1 and above (and NaN) give 32767, below -1 -32768.
+inline std::int16_t toPcm16(float x) {
+    if (x >= 1.0f || std::isnan(x)) return 32767;
+    if (x < -1.0f) return -32768;
+    const float scaled = x >= 0.0f ? x * 32767.0f : x * 32768.0f;
+    return std::int16_t(scaled);
+}
 // The whole file as bytes; empty when the samples do not fit the format.
 std::vector<std::uint8_t> encode(const std::vector<float>& samples);
 // Writes the file at path (bytes, used as given) through OutputFile: an

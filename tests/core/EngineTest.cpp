@@ -86,7 +86,7 @@ TEST(EngineStream, ParagraphsAndLinesAreUtterancesOfTheirOwn) {
 
     EXPECT_EQ(speak("Hello there.\n\nHow are you?").samples, both);
     EXPECT_EQ(speak("Hello there.\n \t\n\n\nHow are you?\n\n").samples, both) << "blank lines of spaces";
-    EXPECT_EQ(speak("Hello there.\nHow are you?", {.split = Utterances::Split::lines}).samples, both);
+    EXPECT_EQ(speak("Hello there.\nHow are you?", {.split = UtteranceBounds::Split::lines}).samples, both);
     EXPECT_NE(speak("Hello there.\nHow are you?").samples, both) << "one paragraph over two lines";
     EXPECT_TRUE(speak("").samples.empty());
     EXPECT_TRUE(speak("  \n\n ?! \n\n").samples.empty()) << "utterances without words are skipped";

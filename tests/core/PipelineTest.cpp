@@ -16,11 +16,12 @@ TEST(Pipeline, ConsumesEveryBlockInOrderAfterAllItsParts) {
         std::size_t index;
         std::array<std::size_t, parts> marks;
     };
+    Pipeline::Ring<Block, depth> ring;  // one for every run, as a renderer keeps it
     for (const std::size_t count : {0, 1, 2, 3, 4, 7, 100}) {
         std::vector<std::size_t> consumed;
         std::atomic<int> shares{0};
-        Pipeline::run<Block, parts, depth>(
-            count,
+        const bool done = Pipeline::run<parts>(
+            ring, count,
             [](std::size_t k, Block& block) {
                 block.index = k;
                 block.marks.fill(0);
@@ -34,9 +35,39 @@ TEST(Pipeline, ConsumesEveryBlockInOrderAfterAllItsParts) {
                 for (std::size_t part = 0; part < parts; ++part) EXPECT_EQ(block.marks[part], k * parts + part + 1);
                 consumed.push_back(k);
             });
+        EXPECT_TRUE(done);
         ASSERT_EQ(consumed.size(), count);
         for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(consumed[k], k);
         EXPECT_EQ(shares, int(count * parts)) << count;
+    }
+}
+
+// Cancelled from inside the producer: no block after it is produced, the
+// blocks before it are all consumed in order, and run reports the stop.
+TEST(Pipeline, StopsProducingOnceCancelled) {
+    struct Block {
+        std::size_t index;
+    };
+    Pipeline::Ring<Block> ring;
+    for (const std::size_t stopAt : {1, 5, 50}) {
+        std::atomic<bool> cancelled{false};
+        std::vector<std::size_t> produced, consumed;
+        const bool done = Pipeline::run<2>(
+            ring, 100,
+            [&](std::size_t k, Block& block) {
+                block.index = k;
+                produced.push_back(k);
+                if (k + 1 == stopAt) cancelled = true;
+            },
+            [](std::size_t, Block&, std::size_t) {},
+            [&](std::size_t k, const Block& block) {
+                EXPECT_EQ(block.index, k);
+                consumed.push_back(k);
+            },
+            &cancelled);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(produced.size(), stopAt) << "cancelled in block " << stopAt;
+        EXPECT_EQ(consumed, produced);
     }
 }
 

@@ -1,6 +1,6 @@
-#include "Utterances.h"
+#include "UtteranceBounds.h"
 
-namespace Utterances {
+namespace UtteranceBounds {
 
 namespace {
 
@@ -31,4 +31,4 @@ bool blank(std::string_view text) {
     return true;
 }
 
-}  // namespace Utterances
+}  // namespace UtteranceBounds

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace Utterances {
+namespace UtteranceBounds {
 
 enum class Split { paragraphs, lines, whole };
 
@@ -22,4 +22,4 @@ std::optional<Range> next(std::string_view text, std::size_t from, Split split, 
 // True when the bytes hold nothing but white space.
 bool blank(std::string_view text);
 
-}  // namespace Utterances
+}  // namespace UtteranceBounds

@@ -1,0 +1,13 @@
+#include "SpokenText.h"
+
+#include <algorithm>
+
+void SpokenText::prepare(double basePitch) {
+    if (options.ssml && !markup) markup = Ssml::read(text, basePitch);
+}
+
+std::pair<std::size_t, std::size_t> SpokenText::toCaller(std::size_t begin, std::size_t end) const {
+    if (!markup) return {begin, end};
+    const std::size_t from = markup->sources.begin(begin);
+    return {from, std::max(from, markup->sources.end(end))};
+}

@@ -1,0 +1,53 @@
+#pragma once
+// One utterance of a spoken text, read and converted to phoneme clauses with
+// what its markup asked of its words (prosody, levels, marks and pauses),
+// before it is laid out in time; its events once it is rendered; and where
+// it is split when it is too long for one rendering.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "G2P.h"
+#include "Segments.h"
+#include "SpeechEvent.h"
+#include "SpokenText.h"
+#include "SynthParams.h"
+#include "UtteranceBounds.h"
+
+struct Utterance {
+    struct Place {
+        bool mark = false;
+        std::string name;
+        std::size_t offset = 0;  // of the mark in the caller's text
+    };
+
+    std::vector<PhonemeClause> clauses;       // word spans and clause ends in spoken-text offsets
+    std::vector<Synth::WordProsody> prosody;  // per word; empty when every word has the voice's own
+    std::vector<double> volume;               // per word; empty when all at full level
+    std::vector<Synth::Anchor> anchors;       // word indices within this utterance
+    std::vector<Place> places;                // per anchor: a mark to report, or a pause
+
+    // The utterance in range of the spoken text, with the markup's anchors up
+    // to its end (taken from text).
+    static Utterance read(SpokenText& text, const UtteranceBounds::Range& range);
+
+    std::size_t wordCount() const;
+    bool empty() const { return wordCount() == 0 && anchors.empty(); }
+
+    // Its sentences, words and marks once rendered, in order, with samples
+    // counted from offset on.
+    std::vector<SpeechEvent> events(const Synth::SegmentPlan& plan, const std::vector<std::uint64_t>& starts,
+                                    const SpokenText& text, std::uint64_t offset) const;
+};
+
+struct UtteranceSplit {
+    Utterance first, rest;
+};
+
+// Where an utterance whose plan is longer than limit samples is split: at the
+// last clause end within the limit, else inside its first clause at the last
+// symbol within it. Nothing when there is nowhere to split.
+std::optional<UtteranceSplit> splitAtLimit(const Utterance& u, const Synth::SegmentPlan& plan,
+                                           const SynthParams& params, const Synth::Pacing& pacing, std::size_t limit);
