@@ -99,7 +99,7 @@ void VoiceModel::setParams(const SynthParams& params) {
 }
 
 void VoiceModel::setLastBuffer(std::vector<float> samples) {
-    m_lastBuffer = std::move(samples);
+    m_lastBuffer = std::make_shared<const std::vector<float>>(std::move(samples));
     emit lastBufferChanged();
 }
 

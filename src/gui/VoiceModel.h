@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Presets.h"
+#include "SampleSource.h"
 #include "SynthParams.h"
 
 class AudioPlayer;
@@ -38,7 +39,7 @@ public:
     const SynthParams& params() const { return m_params; }
     void setParams(const SynthParams& params);
     QString phonemeReadout() const { return m_phonemeReadout; }
-    const std::vector<float>& lastBuffer() const { return m_lastBuffer; }
+    const std::vector<float>& lastBuffer() const { return *m_lastBuffer; }
     void setLastBuffer(std::vector<float> samples);
     const PresetMap& customPresets() const { return m_customPresets; }
     void setCustomPresets(PresetMap presets);
@@ -75,7 +76,9 @@ private:
     QString m_text;
     SynthParams m_params;
     QString m_phonemeReadout;
-    std::vector<float> m_lastBuffer;
+    // Shared with the player, which reads it while it plays; never changed
+    // in place, only replaced.
+    SharedSamples m_lastBuffer = std::make_shared<const std::vector<float>>();
     PresetMap m_customPresets;
     std::optional<QUrl> m_updateAvailable;
     AudioPlayer* m_player = nullptr;
