@@ -15,7 +15,7 @@ CRTButton::CRTButton(const QString& label, CRTButtonStyle style, QWidget* parent
 
 QSize CRTButton::sizeHint() const { return CRTButtonStyle::sizeFor(text()); }
 
-QSize CRTButton::minimumSizeHint() const { return CRTButtonStyle::sizeFor(QStringLiteral("\u2026")); }
+QSize CRTButton::minimumSizeHint() const { return CRTButtonStyle::tightSizeFor(text()); }
 
 void CRTButton::setOpacity(qreal opacity) {
     if (m_opacity == opacity) return;

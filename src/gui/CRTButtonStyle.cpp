@@ -14,6 +14,11 @@ QSize CRTButtonStyle::sizeFor(const QString& label) {
     return QSize(fm.horizontalAdvance(label), fm.height()).grownBy(padding());
 }
 
+QSize CRTButtonStyle::tightSizeFor(const QString& label) {
+    const QMargins full = padding();
+    return sizeFor(label).shrunkBy(QMargins(full.left() - tightSidePadding, 0, full.right() - tightSidePadding, 0));
+}
+
 void CRTButtonStyle::paint(QPainter& painter, const QRectF& rect, const QString& label,
                            bool pressed) const {
     Theme::paintPanel(painter, rect, 6, pressed ? Theme::phosphorDim() : Theme::panelColor(),
@@ -21,8 +26,10 @@ void CRTButtonStyle::paint(QPainter& painter, const QRectF& rect, const QString&
     painter.save();
     painter.setFont(labelFont());
     painter.setPen(pressed ? Theme::bgColor() : Theme::phosphor());
-    // A row too narrow for every label cuts them off at the end.
-    const QRectF text = rect.marginsRemoved(QMarginsF(padding()));
+    // Centred, so a button narrower than its full padding keeps the label
+    // whole; only one narrower than that cuts it off at the end.
+    const QRectF text = rect.marginsRemoved(
+        QMarginsF(tightSidePadding, padding().top(), tightSidePadding, padding().bottom()));
     painter.drawText(text, Qt::AlignCenter,
                      painter.fontMetrics().elidedText(label, Qt::ElideRight, static_cast<int>(text.width()) + 1));
     painter.restore();

@@ -15,6 +15,7 @@
 #include "RoundedPanel.h"
 #include "SaveSheet.h"
 #include "ScopeView.h"
+#include "ShortcutHint.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
@@ -149,15 +150,13 @@ QLayout* ContentView::buildTransport() {
     row->setSpacing(10);
     for (QWidget* item : std::initializer_list<QWidget*>{speak, stop, exportWav, m_presetMenu, saveVoice, m_delete})
         row->addWidget(item, 0, Qt::AlignVCenter);
-    // The hint fills what the buttons leave, at the right, cut off first
-    // when the row runs short.
-    auto* hint = new ElidedLabel(1);
-    hint->setText("CTRL+\u23CE TO SPEAK");
-    hint->setFont(Theme::font(10));
-    Theme::setTextColor(hint, Theme::phosphorDim());
-    hint->setAlignment(Qt::AlignRight);
-    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(hint, 1, Qt::AlignVCenter);
+    // The hint fills what the buttons leave, at the right, and gives way
+    // first when the row runs short.
+    m_hint = new ShortcutHint("CTRL+\u23CE TO SPEAK");
+    m_hint->setObjectName("hint");
+    m_hint->setFont(Theme::font(10));
+    Theme::setTextColor(m_hint, Theme::phosphorDim());
+    row->addWidget(m_hint, 1, Qt::AlignVCenter);
 
     connect(speak, &QPushButton::clicked, m_model, &VoiceModel::speak);
     connect(stop, &QPushButton::clicked, m_model->player(), &AudioPlayer::stop);

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class SaveSheet;
+class ShortcutHint;
 class VoiceModel;
 
 class ContentView : public QWidget {
@@ -64,6 +65,7 @@ private:
     ElidedLabel* m_readout = nullptr;
     QComboBox* m_presetMenu = nullptr;
     CRTButton* m_delete = nullptr;
+    ShortcutHint* m_hint = nullptr;
     std::array<ParamSlider*, 13> m_sliders{};
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;

@@ -1,7 +1,6 @@
 #include "Theme.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QStyleFactory>
@@ -17,13 +16,20 @@ QColor phosphorFaint() { return QColor::fromRgbF(0.05f, 0.23f, 0.13f); }
 QColor bgColor() { return QColor::fromRgbF(0.02f, 0.03f, 0.027f); }
 QColor panelColor() { return QColor::fromRgbF(0.04f, 0.06f, 0.047f); }
 
+QString fontFamily() { return QStringLiteral("DejaVu Sans Mono"); }
+
 QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
 }
 
 QFont font(int size, bool bold, qreal tracking) {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Named, not the generic family: what "monospace" resolves to differs
+    // from one machine to the next, and with it the whole look.
+    QFont f(fontFamily());
+    f.setFamilies({fontFamily(), QStringLiteral("monospace")});
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
     f.setPixelSize(size);
     f.setBold(bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, tracking);

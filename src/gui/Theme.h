@@ -21,7 +21,11 @@ QColor panelColor();
 // A named colour with its opacity multiplied by opacity.
 QColor withOpacity(QColor color, qreal opacity);
 
-// The monospaced system face; sizes are in points, one point being one
+// The one monospaced face of the look; the generic monospaced family stands
+// in only where it is not installed.
+QString fontFamily();
+
+// The theme's face at a size; sizes are in points, one point being one
 // logical pixel, tracking is extra space between letters in points.
 QFont font(int size, bool bold = false, qreal tracking = 0);
 

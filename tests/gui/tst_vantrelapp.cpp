@@ -11,6 +11,7 @@
 
 #include "AboutDialog.h"
 #include "GuiTestEnvironment.h"
+#include "Theme.h"
 #include "VantrelApp.h"
 #include "VoiceModel.h"
 
@@ -74,8 +75,10 @@ private slots:
         const auto* credits = about.findChild<QLabel*>("credits");
         QCOMPARE(credits->text(), "A completely synthesized voice.\nRule-based formant synthesis. No samples, no AI.\n\n"
                                   "Part of the Quintal suite\n" + VoiceModel::siteHost());
-        QCOMPARE(credits->font().pixelSize(), 11);
-        QVERIFY(QFontInfo(credits->font()).fixedPitch());
+        // In the theme's own face, whatever "monospace" means on this machine.
+        QCOMPARE(credits->font(), Theme::font(11));
+        QCOMPARE(QFontInfo(credits->font()).family(), QString("DejaVu Sans Mono"));
+        QCOMPARE(QFontInfo(credits->font()).pixelSize(), 11);
         QVERIFY(!VantrelApp::icon().pixmap(64, 64).isNull());
     }
 };
