@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "SaveSheet.h"
 #include "ScopeView.h"
 #include "ShortcutHint.h"
+#include "TextEditor.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
@@ -57,7 +57,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     column->addLayout(buildFooter());
 
     connect(m_model, &VoiceModel::textChanged, this, [this] {
-        if (m_editor->toPlainText() != m_model->text()) m_editor->setPlainText(m_model->text());
+        if (m_editor->text() != m_model->text()) m_editor->setText(m_model->text());
     });
     connect(m_model, &VoiceModel::phonemeReadoutChanged, this,
             [this] { m_readout->setText(m_model->phonemeReadout()); });
@@ -112,19 +112,18 @@ QWidget* ContentView::buildEditor() {
     auto* panel = new RoundedPanel(8, Theme::panelColor(), Theme::phosphorFaint());
     panel->setMinimumHeight(64);
     panel->setMaximumHeight(110);
-    m_editor = new QPlainTextEdit(m_model->text());
+    m_editor = new TextEditor;
     m_editor->setObjectName("editor");
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(Theme::font(15));
     m_editor->document()->setDocumentMargin(10);
     m_editor->viewport()->setAutoFillBackground(false);
     Theme::makeSeeThroughInput(m_editor);
+    m_editor->setText(m_model->text());  // laid out once, in its final font
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_editor);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_editor->toPlainText() != m_model->text()) m_model->setText(m_editor->toPlainText());
-    });
+    connect(m_editor, &TextEditor::textEdited, m_model, &VoiceModel::setText);
     return panel;
 }
 

@@ -15,8 +15,8 @@ class ParamSlider;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class SaveSheet;
+class TextEditor;
 class ShortcutHint;
 class VoiceModel;
 
@@ -61,7 +61,7 @@ private:
     VoiceModel* m_model = nullptr;
     std::optional<QString> m_presetSelection;
 
-    QPlainTextEdit* m_editor = nullptr;
+    TextEditor* m_editor = nullptr;
     ElidedLabel* m_readout = nullptr;
     QComboBox* m_presetMenu = nullptr;
     CRTButton* m_delete = nullptr;

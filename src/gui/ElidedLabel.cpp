@@ -21,10 +21,18 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+// No character is narrower than a pixel, so no line holds more characters
+// than it is wide: the lines shown come from this many characters at most,
+// however long the text. Laying out only those keeps a long text cheap.
+QString ElidedLabel::visiblePart(int width) const {
+    return m_text.left(qsizetype(m_maxLines) * width + 1);
+}
+
 QStringList ElidedLabel::lines(int width) const {
     QStringList result;
     if (m_text.isEmpty() || width <= 0) return result;
-    QTextLayout layout(m_text, font());
+    const QString text = visiblePart(width);
+    QTextLayout layout(text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -33,10 +41,10 @@ QStringList ElidedLabel::lines(int width) const {
         line.setLineWidth(width);
         if (result.size() == m_maxLines - 1) {
             // The last line holds the rest, cut off at the end.
-            result.append(fontMetrics().elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width));
+            result.append(fontMetrics().elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
             break;
         }
-        result.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+        result.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return result;
@@ -46,7 +54,10 @@ int ElidedLabel::heightForWidth(int width) const {
     return static_cast<int>(std::max<qsizetype>(1, lines(width).size())) * fontMetrics().lineSpacing();
 }
 
-QSize ElidedLabel::sizeHint() const { return QSize(fontMetrics().horizontalAdvance(m_text), heightForWidth(width())); }
+// As wide as the text on one line, up to the width of any screen.
+QSize ElidedLabel::sizeHint() const {
+    return QSize(fontMetrics().horizontalAdvance(visiblePart(maxHintWidth)), heightForWidth(width()));
+}
 
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, fontMetrics().lineSpacing()); }
 

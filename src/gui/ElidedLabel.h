@@ -25,6 +25,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int maxHintWidth = 4096;
+    QString visiblePart(int width) const;
+
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     QString m_text;

@@ -70,6 +70,7 @@ int run(char* argv0) {
     VoiceModel model(false, false);
     model.setParams(CommandLine::paramsFromFlags());
     if (const auto text = CommandLine::flagValue("--text")) model.setText(QString::fromStdString(*text));
+    if (model.readoutPending()) model.updatePhonemes();  // the picture shows it
     model.setLastBuffer(Synth::render(G2P::convert(model.text().toStdString()), model.params()));
 
     ContentView view(&model);

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QSettings>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
 #include <string_view>
 
 #include "AudioPlayer.h"
@@ -53,7 +55,13 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
       m_player(new AudioPlayer(this)),
       m_persists(persists),
       m_settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                               QStringLiteral("vantrel"), QStringLiteral("vantrel"), this)) {
+                               QStringLiteral("vantrel"), QStringLiteral("vantrel"), this)),
+      m_readoutWorker(new QThreadPool(this)),
+      m_storeLongText(new QTimer(this)) {
+    m_readoutWorker->setMaxThreadCount(1);
+    m_storeLongText->setSingleShot(true);
+    m_storeLongText->setInterval(longTextStoreDelayMs);
+    connect(m_storeLongText, &QTimer::timeout, this, &VoiceModel::persist);
     const QVariant text = m_settings->value(textKey);
     m_text = text.typeId() == QMetaType::QString ? text.toString() : defaultText;
     if (const auto params = decodeParams(storedBytes(*m_settings, paramsKey))) m_params = *params;
@@ -63,7 +71,12 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     if (checkForUpdates) checkUpdate(updateUrl);
 }
 
-VoiceModel::~VoiceModel() = default;
+// A transcription still running posts its result to this model; it has to
+// be done before the model's pending events are dropped.
+VoiceModel::~VoiceModel() {
+    m_readoutWorker->waitForDone();
+    if (m_storeLongText->isActive()) persist();
+}
 
 const std::vector<Preset>& VoiceModel::presets() { return Presets::stock(); }
 
@@ -88,13 +101,19 @@ bool VoiceModel::isVersion(const QString& a, const QString& newerThan) {
 void VoiceModel::setText(const QString& text) {
     m_text = text;
     emit textChanged();
-    updatePhonemes();
-    persist();
+    refreshReadout();
+    if (m_text.size() <= inlineReadoutLimit) {
+        m_storeLongText->stop();
+        persist();
+    } else {
+        m_storeLongText->start();
+    }
 }
 
 void VoiceModel::setParams(const SynthParams& params) {
     m_params = params;
     emit paramsChanged();
+    m_storeLongText->stop();  // the text goes with the voice
     persist();
 }
 
@@ -126,17 +145,42 @@ void VoiceModel::exportWav() {
     WavWriter::write(renderText(m_text, m_params), QFile::encodeName(path).toStdString());
 }
 
-void VoiceModel::updatePhonemes() {
+QString VoiceModel::readoutFor(const QString& text) {
     QStringList clauses;
-    for (const PhonemeClause& clause : G2P::convert(m_text.toStdString())) {
+    for (const PhonemeClause& clause : G2P::convert(text.toStdString())) {
         QStringList symbols;
         for (const std::string& symbol : clause.phonemes) {
             if (symbol != "_") symbols << QString::fromStdString(symbol);
         }
         if (!symbols.isEmpty()) clauses << symbols.join(u' ');
     }
-    m_phonemeReadout = clauses.join(QStringLiteral("  //  "));
+    return clauses.join(QStringLiteral("  //  "));
+}
+
+void VoiceModel::updatePhonemes() { setPhonemeReadout(readoutFor(m_text)); }
+
+void VoiceModel::setPhonemeReadout(QString readout) {
+    m_phonemeReadout = std::move(readout);
     emit phonemeReadoutChanged();
+}
+
+// A running transcription looks at the text again when it is done, so edits
+// made meanwhile queue no further work.
+void VoiceModel::refreshReadout() {
+    if (m_readoutRunning) return;
+    if (m_text.size() <= inlineReadoutLimit) return updatePhonemes();
+    m_readoutRunning = true;
+    m_readoutWorker->start([this, text = m_text] {
+        QString readout = readoutFor(text);
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, readout = std::move(readout)]() mutable {
+                m_readoutRunning = false;
+                setPhonemeReadout(std::move(readout));
+                if (text != m_text) refreshReadout();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // Both writes go out in one sync: QSettings replaces the file through a

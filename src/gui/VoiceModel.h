@@ -15,6 +15,8 @@
 
 class AudioPlayer;
 class QSettings;
+class QThreadPool;
+class QTimer;
 
 class VoiceModel : public QObject {
     Q_OBJECT
@@ -49,7 +51,17 @@ public:
 
     void speak();
     void exportWav();
+    // Transcribes the text for the readout now, on this thread.
     void updatePhonemes();
+    // A text longer than this is transcribed for the readout on a worker
+    // thread when it changes, so typing in it never waits for the whole
+    // transcription; the readout follows as soon as it is done.
+    static constexpr qsizetype inlineReadoutLimit = 64 * 1024;
+    bool readoutPending() const { return m_readoutRunning; }
+    // Edits of a text that long are stored together once typing pauses for
+    // this many milliseconds (and at the latest when the model goes), not
+    // at every keystroke: each store rewrites the whole text.
+    static constexpr int longTextStoreDelayMs = 300;
 
     std::optional<SynthParams> paramsForPreset(const QString& name) const;
     std::optional<QString> saveCustomPreset(const QString& typed);
@@ -68,6 +80,9 @@ signals:
     void updateAvailableChanged();
 
 private:
+    static QString readoutFor(const QString& text);
+    void refreshReadout();
+    void setPhonemeReadout(QString readout);
     void persist();
     void persistCustom();
     void checkUpdate(const QUrl& url);
@@ -84,4 +99,7 @@ private:
     AudioPlayer* m_player = nullptr;
     bool m_persists = false;
     QSettings* m_settings = nullptr;
+    QThreadPool* m_readoutWorker = nullptr;  // owned; one thread
+    QTimer* m_storeLongText = nullptr;       // owned
+    bool m_readoutRunning = false;
 };

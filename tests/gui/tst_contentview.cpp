@@ -13,8 +13,10 @@
 
 #include "CRTButton.h"
 #include "ContentView.h"
+#include "ElidedLabel.h"
 #include "GuiTestEnvironment.h"
 #include "ParamSlider.h"
+#include "TextEditor.h"
 #include "Presets.h"
 #include "Theme.h"
 #include "VoiceModel.h"
@@ -264,6 +266,75 @@ private slots:
         QVERIFY(!w.model.lastBuffer().empty());
         QVERIFY(!editor->toPlainText().contains('\n'));
         QCOMPARE(w.model.text(), editor->toPlainText());
+    }
+
+    // The stored text comes back as it was, whatever the editor's document
+    // makes of its separators and spaces, and an edit changes only itself.
+    void editorKeepsTheTextAsTyped() {
+        Window w;
+        const QString stored = QStringLiteral("a\u00A0b\u2028c\u2029d\r\ne\tf");
+        w.model.setText(stored);
+        auto* editor = w.child<TextEditor>("editor");
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, "!");
+        QCOMPARE(w.model.text(), stored + "!");
+        editor->moveCursor(QTextCursor::Start);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w.model.text(), "\n" + stored.mid(1) + "!");
+        // Joining the lines around the "\r\n" takes both of its characters.
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(8);  // before the "e": "\r\n" is one place in the document
+        editor->setTextCursor(cursor);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(w.model.text(), "\n\u00A0b\u2028c\u2029de\tf!");
+        QTest::keyClicks(editor, "X");
+        QCOMPARE(w.model.text(), "\n\u00A0b\u2028c\u2029dXe\tf!");
+    }
+
+    // Tab moves on instead of typing; Ctrl+Tab types one.
+    void tabLeavesTheEditor() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        auto* editor = w.child<TextEditor>("editor");
+        editor->setFocus();
+        const QString before = w.model.text();
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QVERIFY(!editor->hasFocus());
+        QCOMPARE(w.model.text(), before);
+        QCOMPARE(QApplication::focusWidget(), w.child<QWidget>("speak"));
+
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(w.model.text(), before + "\t");
+    }
+
+    // A word too long for any line breaks anywhere: the layout stays linear.
+    void longWordsBreakAnywhere() {
+        Window w;
+        auto* editor = w.child<TextEditor>("editor");
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        w.model.setText("one " + QString(TextEditor::longestWord + 1, 'x') + " two");
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAnywhere);
+        w.model.setText(QString(TextEditor::longestWord, 'x') + " two");
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // The readout shows its first two lines and cuts off the rest, however
+    // long the transcription.
+    void readoutElidesALongText() {
+        Window w;
+        w.model.setText(QString(200000, 'x') + ".");
+        QTRY_VERIFY(!w.model.readoutPending());
+        auto* readout = w.child<ElidedLabel>("readout");
+        const QStringList lines = readout->lines(readout->width());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("EH K S EH K S"));
+        QVERIFY(lines[1].endsWith(QChar(0x2026)));
+        QVERIFY(readout->fontMetrics().horizontalAdvance(lines[1]) <= readout->width());
     }
 
     void updateLinkAppearsInTheFooter() {

@@ -284,6 +284,37 @@ private slots:
         QCOMPARE(readoutChanges.count(), 1);
     }
 
+    // A long text is transcribed off the keystroke: the readout follows,
+    // whole, and the last of a burst of edits is what it shows.
+    void longTextReadoutFollows() {
+        QString text;
+        while (text.size() <= VoiceModel::inlineReadoutLimit) text += QStringLiteral("Hello, world. ");
+        QStringList expected;
+        for (qsizetype i = 0; i < text.size() / 14; ++i) expected << QStringLiteral("HH EH L OW  //  W ER L D");
+        VoiceModel model(false, false);
+        model.setText(text);
+        QVERIFY(model.readoutPending());
+        model.setText(text + QStringLiteral("Hello"));  // while the first runs
+        QTRY_VERIFY(!model.readoutPending());
+        QVERIFY(model.phonemeReadout() == expected.join(QStringLiteral("  //  ")) + QStringLiteral("  //  HH EH L OW"));
+
+        model.setText(QStringLiteral("I am"));  // short again: at once
+        QCOMPARE(model.phonemeReadout(), QStringLiteral("AY AE M"));
+    }
+
+    // Edits of a long text reach the store once typing pauses, and at the
+    // latest when the model goes.
+    void longTextEditsAreStored() {
+        const QString text(VoiceModel::inlineReadoutLimit + 10, QLatin1Char('a'));
+        {
+            VoiceModel model(false, true);
+            model.setText(text);
+            QTRY_VERIFY(loadInChild().text == text);
+            model.setText(text + QStringLiteral("b"));
+        }
+        QVERIFY(loadInChild().text == text + QStringLiteral("b"));
+    }
+
     void exportWritesCurrentTextAndKeepsLastBuffer() {
         QTemporaryDir out;
         VoiceModel model(false, false);
