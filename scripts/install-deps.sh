@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   libicu-dev nlohmann-json3-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev python3 time
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
   # the Qt module: widgets, audio, offscreen rendering, svg icon

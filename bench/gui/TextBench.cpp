@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "ContentView.h"
@@ -30,11 +31,15 @@ QString paragraph(qsizetype size) { return prose(size).replace(u'\n', u' '); }
 
 QString word(qsizetype size) { return QString(size, QLatin1Char('x')); }
 
-// A window on a model holding text, built, shown and painted once.
+// A start with text stored: the model reads it and transcribes it, and its
+// window is built, shown and painted once.
 void firstPaint(benchmark::State& state, const QString& text) {
+    {
+        QSettings store(QStringLiteral("vantrel"), QStringLiteral("vantrel"));
+        store.setValue(QStringLiteral("lastText"), text);
+    }
     for (auto _ : state) {
         VoiceModel model(false, false);
-        model.setText(text);
         ContentView view(&model);
         view.resize(1240, 880);
         view.setAttribute(Qt::WA_DontShowOnScreen);
@@ -89,7 +94,7 @@ BENCHMARK(keystrokeWord)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("PULSE_SERVER", "unix:/nonexistent/vantrel-bench");
-    QTemporaryDir config;  // the models persist nothing, but read the store
+    QTemporaryDir config;  // the store the models read and write
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     Theme::installStyle();

@@ -26,5 +26,5 @@ void CRTButton::setOpacity(qreal opacity) {
 void CRTButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(m_opacity);
-    m_style.paint(painter, QRectF(rect()), text(), isDown());
+    m_style.paint(painter, QRectF(rect()), text(), isDown(), hasFocus());
 }

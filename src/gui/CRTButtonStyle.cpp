@@ -19,10 +19,11 @@ QSize CRTButtonStyle::tightSizeFor(const QString& label) {
     return sizeFor(label).shrunkBy(QMargins(full.left() - tightSidePadding, 0, full.right() - tightSidePadding, 0));
 }
 
-void CRTButtonStyle::paint(QPainter& painter, const QRectF& rect, const QString& label,
-                           bool pressed) const {
+void CRTButtonStyle::paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed,
+                           bool focused) const {
     Theme::paintPanel(painter, rect, 6, pressed ? Theme::phosphorDim() : Theme::panelColor(),
                       primary ? Theme::phosphor() : Theme::phosphorDim());
+    if (focused) Theme::strokeOutline(painter, rect.adjusted(1, 1, -1, -1), 5, Theme::phosphor());
     painter.save();
     painter.setFont(labelFont());
     painter.setPen(pressed ? Theme::bgColor() : Theme::phosphor());

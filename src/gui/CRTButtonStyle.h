@@ -21,5 +21,8 @@ struct CRTButtonStyle {
     static QSize sizeFor(const QString& label);
     static QSize tightSizeFor(const QString& label);
 
-    void paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed) const;
+    // A button with the keyboard focus shows it as a second, bright ring
+    // inside its outline.
+    void paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed,
+               bool focused = false) const;
 };

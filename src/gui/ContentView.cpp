@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Accessibility.h"
 #include "AdaptiveGridLayout.h"
 #include "AudioPlayer.h"
 #include "CRTButton.h"
@@ -33,13 +34,16 @@ const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor"
 }  // namespace
 
 ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+    Accessibility::install();
     setMinimumSize(820, 760);
     setPalette(Theme::darkPalette());
     setAutoFillBackground(true);
+    setStyleSheet(Theme::styleSheet());
 
     auto* scope = new ScopeView(m_model, m_model->player());
     m_readout = new ElidedLabel(2);
     m_readout->setObjectName("readout");
+    m_readout->setAccessibleDescription("PHONEMES");
     m_readout->setFont(Theme::font(11));
     Theme::setTextColor(m_readout, Theme::phosphorDim());
     m_readout->setText(m_model->phonemeReadout());
@@ -114,6 +118,7 @@ QWidget* ContentView::buildEditor() {
     panel->setMaximumHeight(110);
     m_editor = new TextEditor;
     m_editor->setObjectName("editor");
+    m_editor->setAccessibleName("TEXT TO SPEAK");
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(Theme::font(15));
     m_editor->document()->setDocumentMargin(10);
@@ -123,6 +128,7 @@ QWidget* ContentView::buildEditor() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_editor);
+    panel->setFocusOutline(m_editor, Theme::phosphorDim());
     connect(m_editor, &TextEditor::textEdited, m_model, &VoiceModel::setText);
     return panel;
 }
@@ -138,7 +144,9 @@ QLayout* ContentView::buildTransport() {
     exportWav->setObjectName("exportWav");
     m_presetMenu = new QComboBox;
     m_presetMenu->setObjectName("presetMenu");
+    m_presetMenu->setAccessibleName("PRESET");
     m_presetMenu->setFixedWidth(180);
+    m_presetMenu->setFont(Theme::menuFont());
     auto* saveVoice = new CRTButton("SAVE VOICE", CRTButtonStyle{false});
     saveVoice->setObjectName("saveVoice");
     m_delete = new CRTButton("DELETE", CRTButtonStyle{false});
@@ -153,6 +161,7 @@ QLayout* ContentView::buildTransport() {
     // first when the row runs short.
     m_hint = new ShortcutHint("CTRL+\u23CE TO SPEAK");
     m_hint->setObjectName("hint");
+    m_hint->setAccessibleName("CTRL+RETURN TO SPEAK");
     m_hint->setFont(Theme::font(10));
     Theme::setTextColor(m_hint, Theme::phosphorDim());
     row->addWidget(m_hint, 1, Qt::AlignVCenter);
@@ -196,12 +205,16 @@ QWidget* ContentView::buildHarmonyPicker() {
     auto* cell = new QWidget;
     m_harmony = new QComboBox;
     m_harmony->setObjectName("harmony");
+    m_harmony->setAccessibleName("HARMONY");
+    m_harmony->setFont(Theme::menuFont());
     for (const char* name : harmonyNames) m_harmony->addItem(QString(name).toUpper(), QString(name));
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
-    row->addWidget(makeLabel("HARMONY", Theme::font(10, false, 2), Theme::phosphorDim()));
+    QLabel* label = makeLabel("HARMONY", Theme::font(10, false, 2), Theme::phosphorDim());
+    label->setBuddy(m_harmony);
+    row->addWidget(label);
     row->addStretch(1);
     column->addLayout(row);
     column->addWidget(m_harmony);

@@ -12,6 +12,8 @@ ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : QWidget(parent), m_max
 void ElidedLabel::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
+    // Read out as far as a screen could show it.
+    setAccessibleName(visiblePart(maxHintWidth));
     updateGeometry();
     update();
 }

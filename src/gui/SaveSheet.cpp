@@ -35,6 +35,7 @@ SaveSheet::SaveSheet(VoiceModel* model, QWidget* parent)
     auto* fieldLayout = new QVBoxLayout(fieldPanel);
     fieldLayout->setContentsMargins(10, 10, 10, 10);
     fieldLayout->addWidget(m_field);
+    fieldPanel->setFocusOutline(m_field, Theme::phosphor());
 
     m_hint = new QLabel;
     m_hint->setObjectName("hint");

@@ -35,6 +35,14 @@ QPalette darkPalette();
 // Gives the running application a style that honours the dark palette.
 void installStyle();
 
+// The standard controls in the look: drop-downs and their lists, sliders,
+// scroll bars and menus in phosphor on the panel colour, outlined like the
+// buttons and brighter while they have the keyboard focus.
+QString styleSheet();
+
+// The face of the drop-downs and their entries.
+QFont menuFont();
+
 // Sets the colour a widget draws its text in.
 void setTextColor(QWidget* widget, const QColor& color);
 

@@ -49,6 +49,7 @@ VantrelApp::VantrelApp()
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 
     buildHelpMenu(m_window->menuBar()->addMenu("Help"), Docs::folder());
+    m_window->menuBar()->setStyleSheet(Theme::styleSheet());
 
     // Opens at the size the layout is drawn for, as far as the screen allows.
     const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());

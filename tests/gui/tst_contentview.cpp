@@ -17,6 +17,7 @@
 #include "GuiTestEnvironment.h"
 #include "ParamSlider.h"
 #include "TextEditor.h"
+#include "ValueSlider.h"
 #include "Presets.h"
 #include "Theme.h"
 #include "VoiceModel.h"
