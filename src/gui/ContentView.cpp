@@ -144,7 +144,10 @@ QLayout* ContentView::buildTransport() {
     exportWav->setObjectName("exportWav");
     m_presetMenu = new QComboBox;
     m_presetMenu->setObjectName("presetMenu");
+    // On Linux a drop-down reads out its current entry as its name; what it
+    // is for goes into its description.
     m_presetMenu->setAccessibleName("PRESET");
+    m_presetMenu->setAccessibleDescription("VOICE PRESET");
     m_presetMenu->setFixedWidth(180);
     m_presetMenu->setFont(Theme::menuFont());
     auto* saveVoice = new CRTButton("SAVE VOICE", CRTButtonStyle{false});

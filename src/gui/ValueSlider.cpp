@@ -18,8 +18,9 @@ public:
         if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+    // The bus has no place for a value's text but the description.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value) return slider()->valueText();
+        if (t == QAccessible::Value || t == QAccessible::Description) return slider()->valueText();
         return QAccessibleWidget::text(t);
     }
     QVariant currentValue() const override { return slider()->value(); }
@@ -61,6 +62,8 @@ void ValueSlider::showValue(double value, const QString& text) {
     if (textChanged && QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, value);
         QAccessible::updateAccessibility(&event);
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
     }
 }
 

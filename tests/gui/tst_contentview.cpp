@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <limits>
 
 #include "CRTButton.h"
 #include "ContentView.h"
@@ -97,6 +98,33 @@ private slots:
                                         "0.00",  "0.00",  "40HZ",   "0.00",  "0.00", "0.50"};
         for (int i = 0; i < 13; ++i)
             QCOMPARE(w.slider(sliderLabels[i])->findChild<QLabel*>("value")->text(), QString(expected[i]));
+    }
+
+    // Stored values far outside the sliders' ranges are written out in
+    // full; the expected digits are Python's format(value, ".Nf").
+    void valueTextOfHostileValues_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1e64") << 1e64 << "%.0fHZ" << "10000000000000000213204190094543968723012578712679649467743338496HZ";
+        QTest::newRow("largest double") << 1.7976931348623157e308 << "%.3fS" << "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.000S";
+        QTest::newRow("negative") << -2.5 << "%.2fX" << "-2.50X";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "%.1f" << "inf";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "%.2f" << "nan";
+    }
+
+    void valueTextOfHostileValues() {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(ParamSlider::formatValue(format.toUtf8().constData(), value), text);
+        // And through the window, from a stored voice.
+        Window w;
+        SynthParams params;
+        params.glide = value;
+        w.model.setParams(params);
+        QCOMPARE(w.slider("GLIDE")->findChild<QLabel*>("value")->text(),
+                 ParamSlider::formatValue("%.3fS", value));
     }
 
     void choosingAPresetLoadsAllValuesAndStays() {
