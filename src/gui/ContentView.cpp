@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     });
     connect(m_model, &VoiceModel::customPresetsChanged, this, &ContentView::rebuildPresetMenu);
     connect(m_model, &VoiceModel::updateAvailableChanged, this, &ContentView::showUpdate);
+    connect(m_model, &VoiceModel::failed, this, &ContentView::showNotice);
     connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name); });
 
     rebuildPresetMenu();
@@ -230,18 +232,44 @@ QWidget* ContentView::buildHarmonyPicker() {
 }
 
 QLayout* ContentView::buildFooter() {
-    auto* text = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
+    m_footerText = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
                            Theme::font(9, false, 2), Theme::phosphorFaint());
     m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
     m_updateLink->setObjectName("updateLink");
     m_updateLink->setOpenExternalLinks(true);
     m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // A failure takes the place of the footer text for a while, in the
+    // bright colour, cut off at the end if it is too long for the row.
+    m_notice = new ElidedLabel(1);
+    m_notice->setObjectName("notice");
+    m_notice->setFont(Theme::font(9, true, 1));
+    m_notice->setAlignment(Qt::AlignHCenter);
+    Theme::setTextColor(m_notice, Theme::phosphor());
+    m_notice->hide();
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(noticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_notice->hide();
+        m_footerText->show();
+    });
     m_footer = new QHBoxLayout;
     m_footer->addStretch(1);
-    m_footer->addWidget(text);
+    m_footer->addWidget(m_footerText);
+    m_footer->addWidget(m_notice, 1);
     m_footer->addStretch(1);
     m_footer->addWidget(m_updateLink);
     return m_footer;
+}
+
+void ContentView::showNotice(const QString& message) {
+    m_notice->setText(message);
+    m_footerText->hide();
+    m_notice->show();
+    m_noticeTimer.start();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent alert(m_notice, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void ContentView::setPresetSelection(const std::optional<QString>& name) {

@@ -2,6 +2,7 @@
 // The main window's content: title, oscilloscope, text, phoneme readout,
 // transport row with the preset menu, the parameter grid and the footer.
 // Every control reads and writes the shared voice model.
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -30,6 +31,11 @@ public:
     void setPresetSelection(const std::optional<QString>& name);
     bool showSaveSheet() const;
     int gridColumns() const;
+
+    // Tells the user of something that did not happen, in the footer, for
+    // noticeMs milliseconds.
+    void showNotice(const QString& message);
+    static constexpr int noticeMs = 10000;
 
 signals:
     void presetSelectionChanged();
@@ -71,5 +77,8 @@ private:
     AdaptiveGridLayout* m_grid = nullptr;
     QBoxLayout* m_footer = nullptr;
     QLabel* m_updateLink = nullptr;
+    QLabel* m_footerText = nullptr;
+    ElidedLabel* m_notice = nullptr;
+    QTimer m_noticeTimer;
     SaveSheet* m_saveSheet = nullptr;
 };

@@ -69,7 +69,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const int step = fontMetrics().lineSpacing();
     int y = fontMetrics().ascent();
     for (const QString& line : lines(width())) {
-        const int x = (m_alignment & Qt::AlignRight) ? width() - fontMetrics().horizontalAdvance(line) : 0;
+        const int room = width() - fontMetrics().horizontalAdvance(line);
+        const int x = (m_alignment & Qt::AlignRight) ? room : (m_alignment & Qt::AlignHCenter) ? room / 2 : 0;
         painter.drawText(x, y, line);
         y += step;
     }

@@ -10,7 +10,7 @@ public:
     ElidedLabel(int maxLines, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    // Horizontal placement of each line: left by default, or right.
+    // Horizontal placement of each line: left by default, right or centred.
     void setAlignment(Qt::Alignment alignment);
     void setText(const QString& text);
     // The lines as shown at the given width.

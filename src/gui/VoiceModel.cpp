@@ -22,10 +22,6 @@ const QString textKey = QStringLiteral("lastText");
 const QString paramsKey = QStringLiteral("lastParams");
 const QString customKey = QStringLiteral("customPresets");
 
-std::vector<float> renderText(const QString& text, const SynthParams& params) {
-    return Synth::render(G2P::convert(text.toStdString()), params);
-}
-
 QString askForWavPath() {
     QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -133,28 +129,48 @@ void VoiceModel::setUpdateAvailable(const QUrl& url) {
     emit updateAvailableChanged();
 }
 
+std::optional<std::vector<PhonemeClause>> VoiceModel::renderableClauses() {
+    std::vector<PhonemeClause> clauses = G2P::convert(m_text.toStdString());
+    if (Synth::plannedLength(clauses, m_params) <= Synth::maxSamples) return clauses;
+    emit failed(QStringLiteral("THE TEXT IS TOO LONG: ONE RENDERING HOLDS AT MOST %1 MINUTES OF AUDIO")
+                    .arg(Synth::maxSamples / Synth::sampleRate / 60));
+    return std::nullopt;
+}
+
 void VoiceModel::speak() {
-    setLastBuffer(renderText(m_text, m_params));
+    const auto clauses = renderableClauses();
+    if (!clauses) return;
+    setLastBuffer(Synth::render(*clauses, m_params));
     m_player->play(m_lastBuffer);
 }
 
 void VoiceModel::exportWav() {
     const QString path = chooseSavePath ? chooseSavePath() : QString();
     if (path.isEmpty()) return;
-    // A failed write changes nothing and, like the window, says nothing.
-    WavWriter::write(renderText(m_text, m_params), QFile::encodeName(path).toStdString());
+    const auto clauses = renderableClauses();
+    if (!clauses) return;
+    const WavWriter::Result written =
+        WavWriter::write(Synth::render(*clauses, m_params), QFile::encodeName(path).toStdString());
+    if (!written.ok) emit failed("EXPORT WAV FAILED: " + path + ": " + QString::fromStdString(written.error));
 }
 
+// Built as one string, not a list of small ones: a long text has tens of
+// millions of symbols.
 QString VoiceModel::readoutFor(const QString& text) {
-    QStringList clauses;
+    std::string readout;
+    std::string symbols;
     for (const PhonemeClause& clause : G2P::convert(text.toStdString())) {
-        QStringList symbols;
+        symbols.clear();
         for (const std::string& symbol : clause.phonemes) {
-            if (symbol != "_") symbols << QString::fromStdString(symbol);
+            if (symbol == "_") continue;
+            if (!symbols.empty()) symbols += ' ';
+            symbols += symbol;
         }
-        if (!symbols.isEmpty()) clauses << symbols.join(u' ');
+        if (symbols.empty()) continue;
+        if (!readout.empty()) readout += "  //  ";
+        readout += symbols;
     }
-    return clauses.join(QStringLiteral("  //  "));
+    return QString::fromStdString(readout);
 }
 
 void VoiceModel::updatePhonemes() { setPhonemeReadout(readoutFor(m_text)); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "G2P.h"
 #include "Presets.h"
 #include "SampleSource.h"
 #include "SynthParams.h"
@@ -78,9 +79,14 @@ signals:
     void lastBufferChanged();
     void customPresetsChanged();
     void updateAvailableChanged();
+    // Something the user asked for did not happen: what, and why.
+    void failed(const QString& message);
 
 private:
     static QString readoutFor(const QString& text);
+    // The clauses of the text, or nothing (and a failure told) when they
+    // would render longer than one rendering may be.
+    std::optional<std::vector<PhonemeClause>> renderableClauses();
     void refreshReadout();
     void setPhonemeReadout(QString readout);
     void persist();

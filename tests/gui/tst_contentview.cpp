@@ -366,6 +366,19 @@ private slots:
         QVERIFY(readout->fontMetrics().horizontalAdvance(lines[1]) <= readout->width());
     }
 
+    // A failure shows in the footer, in place of its text.
+    void failuresShowInTheFooter() {
+        Window w;
+        auto* notice = w.child<ElidedLabel>("notice");
+        QVERIFY(!notice->isVisible());
+        w.model.chooseSavePath = [] { return QStringLiteral("/dev/full"); };
+        w.child<CRTButton>("exportWav")->click();
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QString("EXPORT WAV FAILED: /dev/full: No space left on device"));
+        for (auto* label : w.view.findChildren<QLabel*>())
+            QVERIFY(!label->text().startsWith("VANTREL 1.3.0") || !label->isVisible());
+    }
+
     void updateLinkAppearsInTheFooter() {
         ManifestServer server("{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}");
         VoiceModel model(true, false, nullptr, server.url());

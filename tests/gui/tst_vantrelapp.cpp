@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "AboutDialog.h"
@@ -49,8 +50,33 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QMenu menu;
-        VantrelApp::buildHelpMenu(&menu, docs.path());
+        VantrelApp::buildHelpMenu(&menu, docs.path(), [](const QString&) {});
         QCOMPARE(itemTexts(menu), items);
+    }
+
+    // With nothing to open a document or the page with, each item says so,
+    // naming what it could not open. Openers are looked up on the PATH,
+    // which is empty here.
+    void helpItemsTellWhenNothingOpens() {
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        qunsetenv("BROWSER");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        QTemporaryDir docs;
+        for (const char* name : {"Vantrel Manual.html", "Vantrel AI Guide.md"}) {
+            QFile file(QDir(docs.path()).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QMenu menu;
+        QStringList reports;
+        VantrelApp::buildHelpMenu(&menu, docs.path(), [&](const QString& message) { reports << message; });
+        for (QAction* action : menu.actions()) action->trigger();
+        QTRY_COMPARE(reports.size(), 3);
+        reports.sort();
+        QCOMPARE(reports, (QStringList{"NO FILE MANAGER TO SHOW " + QDir(docs.path()).filePath("Vantrel AI Guide.md"),
+                                       "NO PROGRAM TO OPEN " + QDir(docs.path()).filePath("Vantrel Manual.html"),
+                                       "NO WEB BROWSER TO OPEN " + VoiceModel::pageURL().toString()}));
     }
 
     void windowAndMenus() {

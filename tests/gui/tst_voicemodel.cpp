@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "AudioPlayer.h"
 #include "ContentView.h"
 #include "G2P.h"
 #include "Synth.h"
@@ -338,29 +339,47 @@ private slots:
                                             qsizetype(expected.size())));
         QVERIFY(model.lastBuffer() == spoken);
 
-        // Cancelled, or a folder that does not exist: nothing is written.
+        // Cancelled: nothing is written and nothing said. A place that cannot
+        // be written: nothing is written, and the user is told where and why.
+        QSignalSpy failures(&model, &VoiceModel::failed);
         model.chooseSavePath = [] { return QString(); };
         model.exportWav();
-        model.chooseSavePath = [&] { return out.filePath(QStringLiteral("missing/out.wav")); };
+        QCOMPARE(failures.count(), 0);
+        const QString missing = out.filePath(QStringLiteral("missing/out.wav"));
+        model.chooseSavePath = [&] { return missing; };
+        model.exportWav();
+        model.chooseSavePath = [] { return QStringLiteral("/dev/full"); };
         model.exportWav();
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("out.wav")});
+        QCOMPARE(failures.count(), 2);
+        QCOMPARE(failures[0].first().toString(), "EXPORT WAV FAILED: " + missing + ": No such file or directory");
+        QCOMPARE(failures[1].first().toString(), QStringLiteral("EXPORT WAV FAILED: /dev/full: No space left on device"));
     }
 
-    // Far more text than one rendering may hold: the export writes the first
-    // hour, and the text itself is stored whole.
-    void hugeTextExportsTheFirstHour() {
+    // Far more text than one rendering may hold: SPEAK and EXPORT WAV do
+    // nothing but tell the user so, and the text itself is stored whole.
+    void hugeTextIsRefusedAndTold() {
         QString text;
         while (text.size() < 1'000'000) text += QStringLiteral("The quick brown fox jumps over a lazy dog. ");
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("long.wav"));
         {
             VoiceModel model(false, true);
+            QSignalSpy failures(&model, &VoiceModel::failed);
+            QSignalSpy buffers(&model, &VoiceModel::lastBufferChanged);
             model.setText(text);
             model.chooseSavePath = [&] { return path; };
             model.exportWav();
+            model.speak();
+            QCOMPARE(failures.count(), 2);
+            for (const QList<QVariant>& failure : failures)
+                QCOMPARE(failure.first().toString(),
+                         QStringLiteral("THE TEXT IS TOO LONG: ONE RENDERING HOLDS AT MOST 60 MINUTES OF AUDIO"));
+            QCOMPARE(buffers.count(), 0);
+            QVERIFY(!model.player()->isPlaying());
         }
-        QCOMPARE(QFileInfo(path).size(), qint64(44 + 2 * Synth::maxSamples));
+        QVERIFY(!QFile::exists(path));
         QVERIFY(loadInChild().text == text);  // no QCOMPARE: a mismatch would print a megabyte
     }
 
