@@ -12,6 +12,7 @@
 #include "AudioPlayer.h"
 #include "CRTButton.h"
 #include "ElidedLabel.h"
+#include "MenuItemDelegate.h"
 #include "ParamSlider.h"
 #include "RoundedPanel.h"
 #include "SaveSheet.h"
@@ -152,6 +153,7 @@ QLayout* ContentView::buildTransport() {
     m_presetMenu->setAccessibleDescription("VOICE PRESET");
     m_presetMenu->setFixedWidth(180);
     m_presetMenu->setFont(Theme::menuFont());
+    m_presetMenu->setItemDelegate(new MenuItemDelegate(m_presetMenu));
     auto* saveVoice = new CRTButton("SAVE VOICE", CRTButtonStyle{false});
     saveVoice->setObjectName("saveVoice");
     m_delete = new CRTButton("DELETE", CRTButtonStyle{false});
@@ -212,6 +214,7 @@ QWidget* ContentView::buildHarmonyPicker() {
     m_harmony->setObjectName("harmony");
     m_harmony->setAccessibleName("HARMONY");
     m_harmony->setFont(Theme::menuFont());
+    m_harmony->setItemDelegate(new MenuItemDelegate(m_harmony));
     for (const char* name : harmonyNames) m_harmony->addItem(QString(name).toUpper(), QString(name));
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);

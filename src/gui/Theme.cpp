@@ -101,6 +101,8 @@ QComboBox QAbstractItemView {
     background: @panel; color: @phosphor; border: 1px solid @dim; outline: 0;
     selection-background-color: @dim; selection-color: @bg;
 }
+QComboBox QAbstractItemView::item { padding: 3px 10px; min-height: 18px; }
+QComboBox QAbstractItemView::item:selected { background: @dim; color: @bg; }
 QSlider { min-height: 16px; }
 QSlider::groove:horizontal { height: 4px; background: @faint; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: @dim; border-radius: 2px; }

@@ -1,7 +1,7 @@
 // The main window and its save sheet, driven through their real widgets.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,10 +20,35 @@
 #include "TextEditor.h"
 #include "ValueSlider.h"
 #include "Presets.h"
+#include "SaveSheet.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
 namespace {
+
+// Pixels of an image: how many are near colour, and how many are grey (the
+// platform style's own look, which the theme has no place for).
+int near(const QImage& image, const QColor& colour, int tolerance = 12) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+int grey(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 60 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12) ++count;
+        }
+    return count;
+}
 
 const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  "VIB RATE", "CHARACTER", "DRIVE",
                                     "BREATH",    "RING MOD", "RING HZ", "FLANGE", "MONOTONE", "SIBILANCE"};
@@ -50,9 +75,9 @@ struct Window {
     ParamSlider* slider(const char* label) const { return child<ParamSlider>(label); }
     void choose(const QString& entry) const { presetMenu()->setCurrentIndex(presetMenu()->findText(entry)); }
 
-    QDialog* openSheet() const {
+    SaveSheet* openSheet() const {
         child<CRTButton>("saveVoice")->click();
-        auto* sheet = view.findChild<QDialog*>();
+        auto* sheet = view.findChild<SaveSheet*>();
         if (!sheet || !sheet->isVisible()) qFatal("save sheet not shown");
         return sheet;
     }
@@ -193,10 +218,10 @@ private slots:
         QFETCH(bool, savable);
         Window w;
         w.model.saveCustomPreset("robot");
-        QDialog* sheet = w.openSheet();
-        QCOMPARE(sheet->findChild<QLabel*>("hint")->text(), QString("NAME IT, THEN PRESS SAVE"));
+        SaveSheet* sheet = w.openSheet();
+        QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), QString("NAME IT, THEN PRESS SAVE"));
         QTest::keyClicks(sheet->findChild<QLineEdit*>("name"), typed);
-        QCOMPARE(sheet->findChild<QLabel*>("hint")->text(), hint);
+        QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), hint);
         auto* save = sheet->findChild<CRTButton*>("save");
         QCOMPARE(save->isEnabled(), savable);
         QCOMPARE(save->opacity(), savable ? 1.0 : 0.4);
@@ -205,7 +230,7 @@ private slots:
     void returnSavesAndSelects() {
         Window w;
         w.choose("ORACLE");
-        QDialog* sheet = w.openSheet();
+        SaveSheet* sheet = w.openSheet();
         auto* field = sheet->findChild<QLineEdit*>("name");
         QTest::keyClicks(field, "my voice");
         QTest::keyClick(field, Qt::Key_Return);
@@ -218,7 +243,7 @@ private slots:
 
     void returnWithoutASavableNameKeepsTheSheet() {
         Window w;
-        QDialog* sheet = w.openSheet();
+        SaveSheet* sheet = w.openSheet();
         auto* field = sheet->findChild<QLineEdit*>("name");
         QTest::keyClicks(field, "drone");
         QTest::keyClick(field, Qt::Key_Return);
@@ -229,7 +254,7 @@ private slots:
     void escapeCancels() {
         Window w;
         w.choose("MICRO");
-        QDialog* sheet = w.openSheet();
+        SaveSheet* sheet = w.openSheet();
         auto* field = sheet->findChild<QLineEdit*>("name");
         QTest::keyClicks(field, "kept");
         QTest::keyClick(field, Qt::Key_Escape);
@@ -238,6 +263,44 @@ private slots:
         QCOMPARE(w.view.presetSelection(), std::optional<QString>("MICRO"));
         // The next SAVE VOICE starts from an empty name.
         QVERIFY(w.openSheet()->findChild<QLineEdit*>("name")->text().isEmpty());
+    }
+
+    // The sheet belongs to the window: no window of its own, a fixed size
+    // whatever the window does, and nothing else in the window reacts while
+    // it is open.
+    void sheetIsAttachedAndModal() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        SaveSheet* sheet = w.openSheet();
+        QVERIFY(!sheet->isWindow());
+        QCOMPARE(sheet->window(), &w.view);
+        QWidget* panel = sheet->panel();
+        const QSize size = panel->size();
+        QCOMPARE(size.width(), 340);
+        QCOMPARE(panel->minimumSize(), panel->maximumSize());
+        w.view.resize(1240, 880);
+        QTRY_COMPARE(sheet->geometry(), w.view.rect());
+        QCOMPARE(panel->size(), size);
+        QCOMPARE(panel->geometry().center().x(), w.view.rect().center().x());
+
+        auto* field = sheet->findChild<QLineEdit*>("name");
+        QVERIFY(field->hasFocus());
+        QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spoken.count(), 0);
+        // A click where SPEAK shows through the backdrop, as the window gets it.
+        auto* speak = w.child<CRTButton>("speak");
+        QTest::mouseClick(w.view.windowHandle(), Qt::LeftButton, {}, speak->mapTo(&w.view, speak->rect().center()));
+        QCOMPARE(spoken.count(), 0);
+        QVERIFY(sheet->isVisible());
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!sheet->isVisible());
+        QTest::keyClick(w.child<TextEditor>("editor"), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(spoken.count(), 1);
     }
 
     void deleteOnlyForACustomVoice() {
@@ -398,6 +461,34 @@ private slots:
         QVERIFY(link->text().contains("https://vantrel.example/get"));
         QTRY_COMPARE(footer->x(), 22);
         QVERIFY(link->geometry().right() > view.width() - 30);
+    }
+
+    // Drop-downs, their lists and sliders in the theme: phosphor on the
+    // panel colour, the theme's face, no grey; a visible separator.
+    void themedControls() {
+        Window w;
+        w.model.saveCustomPreset("mine");
+        QComboBox* menu = w.presetMenu();
+        QCOMPARE(QFontInfo(menu->font()).family(), QString("DejaVu Sans Mono"));
+        const QImage closed = menu->grab().toImage();
+        QCOMPARE(grey(closed), 0);
+        QVERIFY(near(closed, Theme::phosphor(), 60) > 20);
+        QVERIFY(near(closed, Theme::panelColor()) > closed.width() * closed.height() / 2);
+
+        const QImage slider = w.slider("PITCH")->slider()->grab().toImage();
+        QCOMPARE(grey(slider), 0);
+        QVERIFY(near(slider, Theme::phosphor(), 60) > 10);
+
+        menu->showPopup();
+        QWidget* list = menu->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        const QImage open = list->grab().toImage();
+        QCOMPARE(grey(open), 0);
+        // The separator: one row of the dim colour across most of the list.
+        int longest = 0;
+        for (int y = 0; y < open.height(); ++y) longest = std::max(longest, near(open.copy(0, y, open.width(), 1), Theme::phosphorDim()));
+        QVERIFY2(longest > open.width() * 3 / 4, qPrintable(QString::number(longest)));
+        menu->hidePopup();
     }
 
     void gridColumns_data() {

@@ -92,6 +92,25 @@ private slots:
         QCOMPARE(menus.last()->text(), QString("Help"));
     }
 
+    // The menus in the theme, their separators a visible line.
+    void menuSeparatorsShow() {
+        VantrelApp app;
+        QMenu* menu = app.window()->menuBar()->actions().first()->menu();  // About, a separator, Quit
+        menu->popup(QPoint(0, 0));
+        QTRY_VERIFY(menu->isVisible());
+        const QImage image = menu->grab().toImage();
+        menu->hide();
+        const QColor dim = Theme::phosphorDim();
+        int longest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) run += image.pixel(x, y) == dim.rgb();
+            longest = std::max(longest, run);
+        }
+        QVERIFY2(longest > image.width() / 2, qPrintable(QString::number(longest)));
+        QCOMPARE(image.pixel(image.width() / 2, 2), Theme::panelColor().rgb());
+    }
+
     void aboutPanel() {
         AboutDialog about(VantrelApp::icon());
         QStringList texts;
