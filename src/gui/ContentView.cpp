@@ -37,7 +37,10 @@ const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor"
 
 ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
     Accessibility::install();
-    setMinimumSize(820, 760);
+    // The height is what the rows need at their smallest: the screen and the
+    // editor give up height first, so the window fits a 1366 x 768 screen
+    // with a title bar and a panel.
+    setMinimumWidth(minimumWidth);
     setPalette(Theme::darkPalette());
     setAutoFillBackground(true);
     setStyleSheet(Theme::styleSheet());
@@ -117,7 +120,7 @@ QLayout* ContentView::buildHeader() {
 
 QWidget* ContentView::buildEditor() {
     auto* panel = new RoundedPanel(8, Theme::panelColor(), Theme::phosphorFaint());
-    panel->setMinimumHeight(64);
+    panel->setMinimumHeight(48);  // a line of text and its insets
     panel->setMaximumHeight(110);
     m_editor = new TextEditor;
     m_editor->setObjectName("editor");
@@ -194,6 +197,7 @@ QWidget* ContentView::buildControls() {
     panel->setObjectName("controls");
     m_grid = new AdaptiveGridLayout(170, 24, 12, panel);
     m_grid->setContentsMargins(16, 16, 16, 16);
+    m_grid->setMinimumColumns(3);  // as many as the window's minimum width holds
     for (std::size_t i = 0; i < sliderSpecs().size(); ++i) {
         const SliderSpec& row = sliderSpecs()[i];
         m_sliders[i] = new ParamSlider(row.label, row.minimum, row.maximum, row.format);

@@ -27,6 +27,8 @@ class ContentView : public QWidget {
 public:
     explicit ContentView(VoiceModel* model, QWidget* parent = nullptr);
 
+    static constexpr int minimumWidth = 820;
+
     std::optional<QString> presetSelection() const { return m_presetSelection; }
     void setPresetSelection(const std::optional<QString>& name);
     bool showSaveSheet() const;

@@ -136,7 +136,9 @@ std::vector<double> ScopeView::scanlineRows(double height) {
 
 QSize ScopeView::sizeHint() const { return QSize(400, 220); }
 
-QSize ScopeView::minimumSizeHint() const { return QSize(0, 180); }
+// Small screens take height from the screen first; at rest it still shows
+// the whole utterance.
+QSize ScopeView::minimumSizeHint() const { return QSize(0, 96); }
 
 void ScopeView::showEvent(QShowEvent*) { followPlayhead(); }
 

@@ -112,5 +112,12 @@ int main(int argc, char** argv) {
     ok &= save(withPopup.copy((listArea | around(view, {presets}, 0)).adjusted(-12, -12, 12, 12).intersected(view.rect())),
                folder, "preset-menu.png");
     presets->hidePopup();
+
+    // The smallest window, a saved voice chosen so DELETE shows.
+    presets->setCurrentIndex(presets->findText("\u2605 MY VOICE"));
+    ok &= check(view.findChild<CRTButton*>("delete")->isVisible(), "DELETE shows");
+    presets->clearFocus();
+    view.setFixedSize(ContentView::minimumWidth, view.minimumSizeHint().height());
+    ok &= save(Snapshot::settleAndGrab(view), folder, "window-smallest.png");
     return ok ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include "ValueSlider.h"
 #include "Presets.h"
 #include "SaveSheet.h"
+#include "ShortcutHint.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
@@ -344,6 +345,30 @@ private slots:
         }
         QVERIFY(right < w.view.width() - 22);
         QCOMPARE(w.presetMenu()->width(), 180);
+    }
+
+    // From the smallest width up, with DELETE shown: no label is ever cut,
+    // and the hint shows only while every button has its full room.
+    void hintGivesWayBeforeALabelIsCut() {
+        Window w;
+        w.model.saveCustomPreset("mine");
+        w.choose("\u2605 MINE");
+        auto* hint = w.child<ShortcutHint>("hint");
+        bool hintSeen = false;
+        for (int width = ContentView::minimumWidth; width <= 1400; width += 20) {
+            w.view.resize(width, 880);
+            QApplication::processEvents();
+            bool full = true;
+            for (const char* name : {"speak", "stop", "exportWav", "saveVoice", "delete"}) {
+                auto* button = w.child<CRTButton>(name);
+                QVERIFY2(button->width() >= CRTButtonStyle::tightSizeFor(button->text()).width(),
+                         qPrintable(QString("%1 cut at %2").arg(name).arg(width)));
+                full &= button->width() >= button->sizeHint().width();
+            }
+            if (!full) QVERIFY2(!hint->isShown(), qPrintable(QString("hint shown at %1").arg(width)));
+            hintSeen |= hint->isShown();
+        }
+        QVERIFY(hintSeen);
     }
 
     void ctrlReturnInTheEditorSpeaks() {

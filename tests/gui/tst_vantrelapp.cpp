@@ -83,13 +83,28 @@ private slots:
         VantrelApp app;
         QMainWindow* window = app.window();
         QCOMPARE(window->windowTitle(), QString("Vantrel"));
-        QVERIFY(window->centralWidget()->minimumSize() == QSize(820, 760));
+        QCOMPARE(window->centralWidget()->minimumWidth(), 820);
         const QList<QAction*> menus = window->menuBar()->actions();
         QCOMPARE(menus.first()->text(), QString("Vantrel"));
         const QStringList appItems = itemTexts(*menus.first()->menu());
         QCOMPARE(appItems.first(), QString("About Vantrel"));
         QCOMPARE(menus.first()->menu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         QCOMPARE(menus.last()->text(), QString("Help"));
+    }
+
+    // The smallest window, menu bar included, fits a 1366 x 768 screen with
+    // room for a title bar and a panel of 50 points each, and the window
+    // still opens there at a size that fits.
+    void fitsASmallScreen() {
+        VantrelApp app;
+        const QSize smallest = app.window()->minimumSizeHint();
+        qInfo("smallest window %d x %d", smallest.width(), smallest.height());
+        QVERIFY2(smallest.width() <= 1366 && smallest.height() <= 768 - 100,
+                 qPrintable(QString("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        app.window()->resize(smallest);
+        app.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QCOMPARE(app.window()->size(), smallest);
     }
 
     // The menus in the theme, their separators a visible line.
