@@ -410,6 +410,28 @@ private slots:
         QCOMPARE(w.model.text(), "\n\u00A0b\u2028c\u2029dXe\tf!");
     }
 
+    // The control with the keyboard focus shows it: a bright ring inside a
+    // button's outline, the editor's outline brighter.
+    void focusShows() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        auto* stop = w.child<CRTButton>("stop");
+        const QImage before = stop->grab().toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        const QImage focused = stop->grab().toImage();
+        // Just inside the outline, half way down: the ring, in phosphor.
+        const QPoint ring(1, stop->height() / 2);
+        QCOMPARE(focused.pixel(ring), Theme::phosphor().rgb());
+        QCOMPARE(before.pixel(ring), Theme::panelColor().rgb());
+
+        auto* editor = w.child<TextEditor>("editor");
+        QWidget* panel = editor->parentWidget();
+        const QPoint edge(panel->width() / 2, 0);
+        const QRgb unfocused = panel->grab().toImage().pixel(edge);
+        editor->setFocus(Qt::TabFocusReason);
+        QVERIFY(panel->grab().toImage().pixel(edge) != unfocused);
+    }
+
     // Tab moves on instead of typing; Ctrl+Tab types one.
     void tabLeavesTheEditor() {
         Window w;
