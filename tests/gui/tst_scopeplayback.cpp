@@ -8,20 +8,10 @@
 #include <QTest>
 
 #include "AudioPlayer.h"
+#include "PaintCounter.h"
 #include "ScopeView.h"
 #include "VoiceModel.h"
 
-namespace {
-
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-}  // namespace
 
 class ScopePlaybackTest : public QObject {
     Q_OBJECT

@@ -6,22 +6,11 @@
 #include <limits>
 
 #include "AudioPlayer.h"
+#include "PaintCounter.h"
 #include "ScopeView.h"
 #include "VoiceModel.h"
 #include "GuiTestEnvironment.h"
 
-namespace {
-
-// Counts the paint events a widget receives.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-}  // namespace
 
 class ScopeViewTest : public QObject {
     Q_OBJECT
