@@ -34,8 +34,8 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) 
 
 }  // namespace
 
-VantrelApp::VantrelApp()
-    : m_model(std::make_unique<VoiceModel>(true, true)), m_window(std::make_unique<QMainWindow>()) {
+VantrelApp::VantrelApp(bool checkForUpdates)
+    : m_model(std::make_unique<VoiceModel>(checkForUpdates, true)), m_window(std::make_unique<QMainWindow>()) {
     m_window->setWindowTitle("Vantrel");
     m_content = new ContentView(m_model.get());
     m_window->setCentralWidget(m_content);

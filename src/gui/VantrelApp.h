@@ -16,7 +16,9 @@ class VantrelApp : public QObject {
     Q_OBJECT
 
 public:
-    VantrelApp();
+    // checkForUpdates: whether the model asks the maker's site for a newer
+    // version (tests of the window leave the network alone).
+    explicit VantrelApp(bool checkForUpdates = true);
     ~VantrelApp() override;
 
     // Runs the application until it quits; argv0 names the program to Qt.

@@ -347,6 +347,31 @@ private slots:
         QCOMPARE(w.presetMenu()->width(), 180);
     }
 
+    // The return sign of the hint is drawn as tall as the capitals beside
+    // it, not as a font's tiny mark.
+    void hintDrawsTheReturnSign() {
+        Window w;
+        w.view.resize(1240, 880);
+        auto* hint = w.child<ShortcutHint>("hint");
+        QTRY_VERIFY(hint->isShown());
+        const QImage image = hint->grab().toImage();
+        const QFontMetrics metrics = hint->fontMetrics();
+        const int left = hint->width() - hint->fullWidth() + metrics.horizontalAdvance("CTRL+");
+        const int cell = metrics.horizontalAdvance('M');
+        const int baseline = (hint->height() - metrics.height()) / 2 + metrics.ascent();
+        const auto inked = [&](int from, int to) {
+            int rows = 0;
+            for (int y = baseline - metrics.capHeight(); y < baseline; ++y) {
+                bool ink = false;
+                for (int x = from; x < to; ++x) ink |= qGreen(image.pixel(x, y)) > 60;
+                rows += ink;
+            }
+            return rows;
+        };
+        QVERIFY2(inked(left, left + cell) >= metrics.capHeight() * 2 / 3,
+                 qPrintable(QString("%1 of %2 rows").arg(inked(left, left + cell)).arg(metrics.capHeight())));
+    }
+
     // From the smallest width up, with DELETE shown: no label is ever cut,
     // and the hint shows only while every button has its full room.
     void hintGivesWayBeforeALabelIsCut() {

@@ -80,7 +80,7 @@ private slots:
     }
 
     void windowAndMenus() {
-        VantrelApp app;
+        VantrelApp app(false);  // no update check: no network
         QMainWindow* window = app.window();
         QCOMPARE(window->windowTitle(), QString("Vantrel"));
         QCOMPARE(window->centralWidget()->minimumWidth(), 820);
@@ -96,7 +96,7 @@ private slots:
     // room for a title bar and a panel of 50 points each, and the window
     // still opens there at a size that fits.
     void fitsASmallScreen() {
-        VantrelApp app;
+        VantrelApp app(false);  // no update check: no network
         const QSize smallest = app.window()->minimumSizeHint();
         qInfo("smallest window %d x %d", smallest.width(), smallest.height());
         QVERIFY2(smallest.width() <= 1366 && smallest.height() <= 768 - 100,
@@ -109,7 +109,7 @@ private slots:
 
     // The menus in the theme, their separators a visible line.
     void menuSeparatorsShow() {
-        VantrelApp app;
+        VantrelApp app(false);  // no update check: no network
         QMenu* menu = app.window()->menuBar()->actions().first()->menu();  // About, a separator, Quit
         menu->popup(QPoint(0, 0));
         QTRY_VERIFY(menu->isVisible());
