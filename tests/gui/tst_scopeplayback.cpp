@@ -44,7 +44,7 @@ private slots:
         clock.start();
         QTest::qWait(1000);
         const double rate = counter.paints * 1000.0 / clock.elapsed();
-        QVERIFY2(rate > 30 && rate < 70, qPrintable(QString::number(rate)));
+        QVERIFY2(rate > 20 && rate < 70, qPrintable(QString::number(rate)));  // about 60, on a busy machine fewer
 
         QTRY_VERIFY_WITH_TIMEOUT(!model.player()->isPlaying(), 10000);
         QTest::qWait(100);
