@@ -8,16 +8,20 @@ packages=(
   build-essential cmake pkg-config git
   libicu-dev nlohmann-json3-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev python3 time
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
   # the Qt module: widgets, audio, offscreen rendering, svg icon
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev
-  # a monospaced font for the CRT look
-  fonts-dejavu-core
+  # the monospaced face of the CRT look; Noto Sans Mono as well, which takes
+  # over the generic "monospace" on many desktops, so the suite shows that
+  # the look does not depend on it
+  fonts-dejavu-core fonts-noto-mono
   # real audio and display for the end-to-end tests
   pulseaudio pulseaudio-utils xvfb xdotool dbus dbus-x11 x11-utils
+  # the accessibility bus and Debian's Python client of it
+  at-spi2-core python3-pyatspi
   # packaging checks: desktop entry, AppStream metainfo, Debian package
   desktop-file-utils appstream dpkg-dev file
 )

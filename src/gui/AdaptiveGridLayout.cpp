@@ -43,8 +43,13 @@ QSize AdaptiveGridLayout::sizeHint() const {
 
 QSize AdaptiveGridLayout::minimumSize() const {
     const QMargins m = contentsMargins();
-    const int width = m_minColumnWidth + m.left() + m.right();
-    return QSize(width, heightForWidth(width));
+    const int width = m_minimumColumns * m_minColumnWidth + (m_minimumColumns - 1) * m_columnSpacing;
+    return QSize(width + m.left() + m.right(), heightForWidth(width + m.left() + m.right()));
+}
+
+void AdaptiveGridLayout::setMinimumColumns(int columns) {
+    m_minimumColumns = std::max(1, columns);
+    invalidate();
 }
 
 void AdaptiveGridLayout::setGeometry(const QRect& rect) {

@@ -13,6 +13,9 @@ public:
     static int columnCount(int width, int minColumnWidth, int columnSpacing);
     // Columns at the layout's current geometry.
     int columns() const;
+    // The grid is never narrower than this many columns, and no taller than
+    // they make it: its minimum size.
+    void setMinimumColumns(int columns);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -33,4 +36,5 @@ private:
     int m_minColumnWidth = 0;
     int m_columnSpacing = 0;
     int m_rowSpacing = 0;
+    int m_minimumColumns = 1;
 };

@@ -3,9 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QBuffer>
 #include <QMediaDevices>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -14,6 +12,15 @@
 namespace {
 
 constexpr qint64 bytesPerFrame = sizeof(float);
+// A sound server may start a new stream this late (an idle PulseAudio null
+// sink has rendered up to two seconds ahead) and report its clock this
+// coarsely; a playhead that has not moved for longer has stopped for good.
+constexpr qint64 stallMs = 3000;
+constexpr int recheckMs = 250;
+// A drained stream has handed its last samples to the device, which may
+// still be playing them for as long as its latency; after this long they
+// have been heard whatever the playhead says.
+constexpr int drainedMs = 1000;
 
 qint64 framesForUSecs(qint64 usecs) { return usecs * Synth::sampleRate / 1'000'000; }
 
@@ -30,13 +37,17 @@ QAudioDevice quietDefaultOutput() {
 
 }  // namespace
 
-AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent), m_source(new QBuffer(this)) {}
+AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent) {
+    m_endCheck.setSingleShot(true);
+    connect(&m_endCheck, &QTimer::timeout, this, &AudioPlayer::checkEnd);
+}
 
 AudioPlayer::~AudioPlayer() {
     // The sink's destructor runs the event loop once; nothing it delivers
     // may reach this half-destroyed player.
     ++m_generation;
     m_isPlaying = false;
+    m_endCheck.stop();
     delete std::exchange(m_sink, nullptr);
 }
 
@@ -56,27 +67,35 @@ bool AudioPlayer::ensureSink() {
     return true;
 }
 
-void AudioPlayer::play(const std::vector<float>& samples) {
+void AudioPlayer::play(std::vector<float> samples) {
+    play(std::make_shared<const std::vector<float>>(std::move(samples)));
+}
+
+void AudioPlayer::play(SharedSamples samples) {
     ++m_generation;
+    m_endCheck.stop();
     if (m_sink && m_sink->state() != QAudio::StoppedState) m_sink->stop();
     setPlaying(false);
 
     if (!ensureSink()) return;
 
-    m_source->close();
-    m_source->setData(reinterpret_cast<const char*>(samples.data()),
-                      qsizetype(samples.size()) * bytesPerFrame);
-    m_source->open(QIODevice::ReadOnly);
-    m_frames = qint64(samples.size());
+    // The sink has let go of the previous source; the new one reads the
+    // shared buffer where it lies.
+    delete std::exchange(m_source, new SampleSource(std::move(samples), this));
 
     ++m_generation;
     m_sink->start(m_source);
     if (m_sink->state() == QAudio::StoppedState) return;  // no server or no stream
     setPlaying(true);
+    m_drained = false;
+    m_lastPlayhead = -1;
+    m_sinceProgress.start();
+    m_endCheck.start(int(m_source->frames() * 1000 / Synth::sampleRate) + 1);
 }
 
 void AudioPlayer::stop() {
     ++m_generation;
+    m_endCheck.stop();
     if (m_sink && m_sink->state() != QAudio::StoppedState) m_sink->stop();
     setPlaying(false);
 }
@@ -90,32 +109,49 @@ std::optional<qint64> AudioPlayer::playheadFrame() const {
     const qint64 buffered = std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
     const qint64 taken = std::max<qint64>(0, m_source->pos() - buffered) / bytesPerFrame;
     const qint64 played = framesForUSecs(m_sink->processedUSecs());
-    return std::clamp<qint64>(std::min(played, taken), 0, m_frames);
+    return std::clamp<qint64>(std::min(played, taken), 0, m_source->frames());
 }
 
 void AudioPlayer::sinkStateChanged() {
     if (!m_isPlaying) return;
     const QAudio::State state = m_sink->state();
-    if (state == QAudio::IdleState && m_source->atEnd()) {
-        // Every sample is with the server now; the last ones still have to
-        // be heard.
-        finishWhenHeard(m_generation);
+    if (state == QAudio::IdleState && m_sink->error() == QAudio::NoError && m_source->atEnd()) {
+        // The server has drained the stream: what the playhead has not yet
+        // reached is in the device, heard within its latency.
+        const qint64 left = m_source->frames() - playheadFrame().value_or(0);
+        m_drained = true;
+        m_endCheck.start(std::clamp<int>(int(left * 1000 / Synth::sampleRate) + 1, 0, drainedMs));
     } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
         ++m_generation;  // the server went away mid-playback
+        m_endCheck.stop();
         setPlaying(false);
     }
 }
 
-void AudioPlayer::finishWhenHeard(quint64 token) {
-    if (token != m_generation || !m_isPlaying) return;
-    const qint64 left = m_frames - playheadFrame().value_or(m_frames);
-    if (left <= 0) {
-        m_sink->stop();  // releases the stream so the device may idle
-        setPlaying(false);
-        return;
+// The end of playback is whichever comes first: the sink's report that it
+// has drained, the playhead at the last sample, or a playhead that has
+// stopped moving before it got there.
+void AudioPlayer::checkEnd() {
+    if (!m_isPlaying) return;
+    const qint64 playhead = playheadFrame().value_or(0);
+    const qint64 left = m_source->frames() - playhead;
+    if (left <= 0 || m_drained) return finish();
+    const bool moved = playhead != m_lastPlayhead;
+    if (moved) {
+        m_lastPlayhead = playhead;
+        m_sinceProgress.restart();
+    } else if (m_sinceProgress.elapsed() > stallMs) {
+        return finish();
     }
-    const int waitMs = int(left * 1000 / Synth::sampleRate) + 1;
-    QTimer::singleShot(waitMs, this, [this, token] { finishWhenHeard(token); });
+    const int due = std::max<int>(recheckMs, int(left * 1000 / Synth::sampleRate) + 1);
+    m_endCheck.start(moved ? due : std::min<int>(due, stallMs));
+}
+
+void AudioPlayer::finish() {
+    ++m_generation;
+    m_endCheck.stop();
+    m_sink->stop();  // releases the stream so the device may idle
+    setPlaying(false);
 }
 
 void AudioPlayer::setPlaying(bool playing) {

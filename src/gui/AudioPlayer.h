@@ -1,12 +1,16 @@
 #pragma once
 // Plays one rendered buffer at a time through the default audio output
-// (QAudioSink on PulseAudio) and reports the sample being heard.
+// (QAudioSink on PulseAudio) and reports the sample being heard. The buffer
+// is shared, not copied: the device reads it in place.
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
+#include "SampleSource.h"
+
 class QAudioSink;
-class QBuffer;
 
 class AudioPlayer : public QObject {
     Q_OBJECT
@@ -16,7 +20,8 @@ public:
     explicit AudioPlayer(QObject* parent = nullptr);
     ~AudioPlayer() override;
 
-    void play(const std::vector<float>& samples);
+    void play(SharedSamples samples);
+    void play(std::vector<float> samples);
     void stop();
 
     bool isPlaying() const { return m_isPlaying; }
@@ -30,11 +35,17 @@ private:
     void setPlaying(bool playing);
     bool ensureSink();
     void sinkStateChanged();
-    void finishWhenHeard(quint64 token);
+    void checkEnd();
+    void finish();
 
     bool m_isPlaying = false;
     quint64 m_generation = 0;
-    qint64 m_frames = 0;  // length of the buffer being played
     QAudioSink* m_sink = nullptr;
-    QBuffer* m_source = nullptr;
+    SampleSource* m_source = nullptr;  // owned; the buffer being played
+    // Looks for the end of playback when the last sample is due, and again
+    // until it comes: the sink's own report of it may never arrive.
+    QTimer m_endCheck;
+    bool m_drained = false;  // the sink has played out the whole stream
+    qint64 m_lastPlayhead = -1;
+    QElapsedTimer m_sinceProgress;  // since the playhead last moved
 };

@@ -15,7 +15,7 @@ CRTButton::CRTButton(const QString& label, CRTButtonStyle style, QWidget* parent
 
 QSize CRTButton::sizeHint() const { return CRTButtonStyle::sizeFor(text()); }
 
-QSize CRTButton::minimumSizeHint() const { return CRTButtonStyle::sizeFor(QStringLiteral("\u2026")); }
+QSize CRTButton::minimumSizeHint() const { return CRTButtonStyle::tightSizeFor(text()); }
 
 void CRTButton::setOpacity(qreal opacity) {
     if (m_opacity == opacity) return;
@@ -26,5 +26,5 @@ void CRTButton::setOpacity(qreal opacity) {
 void CRTButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(m_opacity);
-    m_style.paint(painter, QRectF(rect()), text(), isDown());
+    m_style.paint(painter, QRectF(rect()), text(), isDown(), hasFocus());
 }

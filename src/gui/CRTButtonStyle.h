@@ -14,8 +14,15 @@ struct CRTButtonStyle {
 
     static QFont labelFont();
     static QMargins padding();
-    // The padded size of a label.
+    // Where room is short the sides give up padding down to this much
+    // before the label itself is cut.
+    static constexpr int tightSidePadding = 6;
+    // The padded size of a label, and the smallest that still shows it whole.
     static QSize sizeFor(const QString& label);
+    static QSize tightSizeFor(const QString& label);
 
-    void paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed) const;
+    // A button with the keyboard focus shows it as a second, bright ring
+    // inside its outline.
+    void paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed,
+               bool focused = false) const;
 };

@@ -1,20 +1,24 @@
 #include "ContentView.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Accessibility.h"
 #include "AdaptiveGridLayout.h"
 #include "AudioPlayer.h"
 #include "CRTButton.h"
 #include "ElidedLabel.h"
+#include "MenuItemDelegate.h"
 #include "ParamSlider.h"
 #include "RoundedPanel.h"
 #include "SaveSheet.h"
 #include "ScopeView.h"
+#include "ShortcutHint.h"
+#include "TextEditor.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
@@ -35,13 +39,19 @@ constexpr int savedVoiceRole = Qt::UserRole + 1;
 }  // namespace
 
 ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
-    setMinimumSize(820, 760);
+    Accessibility::install();
+    // The height is what the rows need at their smallest: the screen and the
+    // editor give up height first, so the window fits a 1366 x 768 screen
+    // with a title bar and a panel.
+    setMinimumWidth(minimumWidth);
     setPalette(Theme::darkPalette());
     setAutoFillBackground(true);
+    setStyleSheet(Theme::styleSheet());
 
     auto* scope = new ScopeView(m_model, m_model->player());
     m_readout = new ElidedLabel(2);
     m_readout->setObjectName("readout");
+    m_readout->setAccessibleDescription("PHONEMES");
     m_readout->setFont(Theme::font(11));
     Theme::setTextColor(m_readout, Theme::phosphorDim());
     m_readout->setText(m_model->phonemeReadout());
@@ -59,7 +69,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     column->addLayout(buildFooter());
 
     connect(m_model, &VoiceModel::textChanged, this, [this] {
-        if (m_editor->toPlainText() != m_model->text()) m_editor->setPlainText(m_model->text());
+        if (m_editor->text() != m_model->text()) m_editor->setText(m_model->text());
     });
     connect(m_model, &VoiceModel::phonemeReadoutChanged, this,
             [this] { m_readout->setText(m_model->phonemeReadout()); });
@@ -69,6 +79,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     });
     connect(m_model, &VoiceModel::customPresetsChanged, this, &ContentView::rebuildPresetMenu);
     connect(m_model, &VoiceModel::updateAvailableChanged, this, &ContentView::showUpdate);
+    connect(m_model, &VoiceModel::failed, this, &ContentView::showNotice);
     connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name, true); });
 
     rebuildPresetMenu();
@@ -112,21 +123,22 @@ QLayout* ContentView::buildHeader() {
 
 QWidget* ContentView::buildEditor() {
     auto* panel = new RoundedPanel(8, Theme::panelColor(), Theme::phosphorFaint());
-    panel->setMinimumHeight(64);
+    panel->setMinimumHeight(48);  // a line of text and its insets
     panel->setMaximumHeight(110);
-    m_editor = new QPlainTextEdit(m_model->text());
+    m_editor = new TextEditor;
     m_editor->setObjectName("editor");
+    m_editor->setAccessibleName("TEXT TO SPEAK");
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(Theme::font(15));
     m_editor->document()->setDocumentMargin(10);
     m_editor->viewport()->setAutoFillBackground(false);
     Theme::makeSeeThroughInput(m_editor);
+    m_editor->setText(m_model->text());  // laid out once, in its final font
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_editor);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_editor->toPlainText() != m_model->text()) m_model->setText(m_editor->toPlainText());
-    });
+    panel->setFocusOutline(m_editor, Theme::phosphorDim());
+    connect(m_editor, &TextEditor::textEdited, m_model, &VoiceModel::setText);
     return panel;
 }
 
@@ -141,7 +153,13 @@ QLayout* ContentView::buildTransport() {
     exportWav->setObjectName("exportWav");
     m_presetMenu = new QComboBox;
     m_presetMenu->setObjectName("presetMenu");
+    // On Linux a drop-down reads out its current entry as its name; what it
+    // is for goes into its description.
+    m_presetMenu->setAccessibleName("PRESET");
+    m_presetMenu->setAccessibleDescription("VOICE PRESET");
     m_presetMenu->setFixedWidth(180);
+    m_presetMenu->setFont(Theme::menuFont());
+    m_presetMenu->setItemDelegate(new MenuItemDelegate(m_presetMenu));
     auto* saveVoice = new CRTButton("SAVE VOICE", CRTButtonStyle{false});
     saveVoice->setObjectName("saveVoice");
     m_delete = new CRTButton("DELETE", CRTButtonStyle{false});
@@ -152,15 +170,14 @@ QLayout* ContentView::buildTransport() {
     row->setSpacing(10);
     for (QWidget* item : std::initializer_list<QWidget*>{speak, stop, exportWav, m_presetMenu, saveVoice, m_delete})
         row->addWidget(item, 0, Qt::AlignVCenter);
-    // The hint fills what the buttons leave, at the right, cut off first
-    // when the row runs short.
-    auto* hint = new ElidedLabel(1);
-    hint->setText("CTRL+\u23CE TO SPEAK");
-    hint->setFont(Theme::font(10));
-    Theme::setTextColor(hint, Theme::phosphorDim());
-    hint->setAlignment(Qt::AlignRight);
-    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(hint, 1, Qt::AlignVCenter);
+    // The hint fills what the buttons leave, at the right, and gives way
+    // first when the row runs short.
+    m_hint = new ShortcutHint("CTRL+\u23CE TO SPEAK");
+    m_hint->setObjectName("hint");
+    m_hint->setAccessibleName("CTRL+RETURN TO SPEAK");
+    m_hint->setFont(Theme::font(10));
+    Theme::setTextColor(m_hint, Theme::phosphorDim());
+    row->addWidget(m_hint, 1, Qt::AlignVCenter);
 
     connect(speak, &QPushButton::clicked, m_model, &VoiceModel::speak);
     connect(stop, &QPushButton::clicked, m_model->player(), &AudioPlayer::stop);
@@ -184,6 +201,7 @@ QWidget* ContentView::buildControls() {
     panel->setObjectName("controls");
     m_grid = new AdaptiveGridLayout(170, 24, 12, panel);
     m_grid->setContentsMargins(16, 16, 16, 16);
+    m_grid->setMinimumColumns(3);  // as many as the window's minimum width holds
     for (std::size_t i = 0; i < sliderSpecs().size(); ++i) {
         const SliderSpec& row = sliderSpecs()[i];
         m_sliders[i] = new ParamSlider(row.label, row.minimum, row.maximum, row.format);
@@ -202,12 +220,17 @@ QWidget* ContentView::buildHarmonyPicker() {
     auto* cell = new QWidget;
     m_harmony = new QComboBox;
     m_harmony->setObjectName("harmony");
+    m_harmony->setAccessibleName("HARMONY");
+    m_harmony->setFont(Theme::menuFont());
+    m_harmony->setItemDelegate(new MenuItemDelegate(m_harmony));
     for (const char* name : harmonyNames) m_harmony->addItem(QString(name).toUpper(), QString(name));
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
-    row->addWidget(makeLabel("HARMONY", Theme::font(10, false, 2), Theme::phosphorDim()));
+    QLabel* label = makeLabel("HARMONY", Theme::font(10, false, 2), Theme::phosphorDim());
+    label->setBuddy(m_harmony);
+    row->addWidget(label);
     row->addStretch(1);
     column->addLayout(row);
     column->addWidget(m_harmony);
@@ -220,18 +243,44 @@ QWidget* ContentView::buildHarmonyPicker() {
 }
 
 QLayout* ContentView::buildFooter() {
-    auto* text = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
+    m_footerText = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
                            Theme::font(9, false, 2), Theme::phosphorFaint());
     m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
     m_updateLink->setObjectName("updateLink");
     m_updateLink->setOpenExternalLinks(true);
     m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // A failure takes the place of the footer text for a while, in the
+    // bright colour, cut off at the end if it is too long for the row.
+    m_notice = new ElidedLabel(1);
+    m_notice->setObjectName("notice");
+    m_notice->setFont(Theme::font(9, true, 1));
+    m_notice->setAlignment(Qt::AlignHCenter);
+    Theme::setTextColor(m_notice, Theme::phosphor());
+    m_notice->hide();
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(noticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_notice->hide();
+        m_footerText->show();
+    });
     m_footer = new QHBoxLayout;
     m_footer->addStretch(1);
-    m_footer->addWidget(text);
+    m_footer->addWidget(m_footerText);
+    m_footer->addWidget(m_notice, 1);
     m_footer->addStretch(1);
     m_footer->addWidget(m_updateLink);
     return m_footer;
+}
+
+void ContentView::showNotice(const QString& message) {
+    m_notice->setText(message);
+    m_footerText->hide();
+    m_notice->show();
+    m_noticeTimer.start();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent alert(m_notice, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void ContentView::setPresetSelection(const std::optional<QString>& name, bool saved) {

@@ -2,6 +2,7 @@
 // The main window's content: title, oscilloscope, text, phoneme readout,
 // transport row with the preset menu, the parameter grid and the footer.
 // Every control reads and writes the shared voice model.
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -15,8 +16,9 @@ class ParamSlider;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class SaveSheet;
+class TextEditor;
+class ShortcutHint;
 class VoiceModel;
 
 class ContentView : public QWidget {
@@ -25,6 +27,8 @@ class ContentView : public QWidget {
 public:
     explicit ContentView(VoiceModel* model, QWidget* parent = nullptr);
 
+    static constexpr int minimumWidth = 820;
+
     // The chosen menu entry's voice name; saved tells a saved voice's ★
     // entry from a stock voice of the same name.
     std::optional<QString> presetSelection() const { return m_presetSelection; }
@@ -32,6 +36,11 @@ public:
     void setPresetSelection(const std::optional<QString>& name, bool saved = false);
     bool showSaveSheet() const;
     int gridColumns() const;
+
+    // Tells the user of something that did not happen, in the footer, for
+    // noticeMs milliseconds.
+    void showNotice(const QString& message);
+    static constexpr int noticeMs = 10000;
 
 signals:
     void presetSelectionChanged();
@@ -65,14 +74,18 @@ private:
     std::optional<QString> m_presetSelection;
     bool m_presetSelectionSaved = false;
 
-    QPlainTextEdit* m_editor = nullptr;
+    TextEditor* m_editor = nullptr;
     ElidedLabel* m_readout = nullptr;
     QComboBox* m_presetMenu = nullptr;
     CRTButton* m_delete = nullptr;
+    ShortcutHint* m_hint = nullptr;
     std::array<ParamSlider*, 13> m_sliders{};
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
     QBoxLayout* m_footer = nullptr;
     QLabel* m_updateLink = nullptr;
+    QLabel* m_footerText = nullptr;
+    ElidedLabel* m_notice = nullptr;
+    QTimer m_noticeTimer;
     SaveSheet* m_saveSheet = nullptr;
 };

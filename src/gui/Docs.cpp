@@ -38,11 +38,14 @@ std::optional<QString> find(const QString& suffix, const std::optional<QString>&
     return std::nullopt;
 }
 
-void reveal(const QString& path) {
+void reveal(const QString& path, std::function<void()> failed) {
     const QUrl folderUrl = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    const auto openFolder = [folderUrl, failed] {
+        if (!QDesktopServices::openUrl(folderUrl) && failed) failed();
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folderUrl);
+        openFolder();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -51,8 +54,8 @@ void reveal(const QString& path) {
     call << QStringList{QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [folderUrl](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError()) QDesktopServices::openUrl(folderUrl);
+                     [openFolder](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError()) openFolder();
                          finished->deleteLater();
                      });
 }

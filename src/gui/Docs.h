@@ -3,6 +3,7 @@
 // guide for AI assistants) by the end of their file names, and shows a file
 // in the desktop's file manager.
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace Docs {
@@ -17,7 +18,8 @@ std::optional<QString> folder();
 std::optional<QString> find(const QString& suffix, const std::optional<QString>& folder);
 
 // Shows the file selected in the file manager (freedesktop FileManager1 over
-// D-Bus), or opens its folder where no file manager answers. Returns at once.
-void reveal(const QString& path);
+// D-Bus), or opens its folder where no file manager answers. Returns at once;
+// failed is called later if nothing could show it.
+void reveal(const QString& path, std::function<void()> failed = {});
 
 }  // namespace Docs

@@ -12,6 +12,8 @@ ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : QWidget(parent), m_max
 void ElidedLabel::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
+    // Read out as far as a screen could show it.
+    setAccessibleName(visiblePart(maxHintWidth));
     updateGeometry();
     update();
 }
@@ -21,10 +23,18 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+// No character is narrower than a pixel, so no line holds more characters
+// than it is wide: the lines shown come from this many characters at most,
+// however long the text. Laying out only those keeps a long text cheap.
+QString ElidedLabel::visiblePart(int width) const {
+    return m_text.left(qsizetype(m_maxLines) * width + 1);
+}
+
 QStringList ElidedLabel::lines(int width) const {
     QStringList result;
     if (m_text.isEmpty() || width <= 0) return result;
-    QTextLayout layout(m_text, font());
+    const QString text = visiblePart(width);
+    QTextLayout layout(text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -33,10 +43,10 @@ QStringList ElidedLabel::lines(int width) const {
         line.setLineWidth(width);
         if (result.size() == m_maxLines - 1) {
             // The last line holds the rest, cut off at the end.
-            result.append(fontMetrics().elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width));
+            result.append(fontMetrics().elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
             break;
         }
-        result.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+        result.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return result;
@@ -46,7 +56,10 @@ int ElidedLabel::heightForWidth(int width) const {
     return static_cast<int>(std::max<qsizetype>(1, lines(width).size())) * fontMetrics().lineSpacing();
 }
 
-QSize ElidedLabel::sizeHint() const { return QSize(fontMetrics().horizontalAdvance(m_text), heightForWidth(width())); }
+// As wide as the text on one line, up to the width of any screen.
+QSize ElidedLabel::sizeHint() const {
+    return QSize(fontMetrics().horizontalAdvance(visiblePart(maxHintWidth)), heightForWidth(width()));
+}
 
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, fontMetrics().lineSpacing()); }
 
@@ -56,7 +69,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const int step = fontMetrics().lineSpacing();
     int y = fontMetrics().ascent();
     for (const QString& line : lines(width())) {
-        const int x = (m_alignment & Qt::AlignRight) ? width() - fontMetrics().horizontalAdvance(line) : 0;
+        const int room = width() - fontMetrics().horizontalAdvance(line);
+        const int x = (m_alignment & Qt::AlignRight) ? room : (m_alignment & Qt::AlignHCenter) ? room / 2 : 0;
         painter.drawText(x, y, line);
         y += step;
     }

@@ -10,7 +10,7 @@ public:
     ElidedLabel(int maxLines, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    // Horizontal placement of each line: left by default, or right.
+    // Horizontal placement of each line: left by default, right or centred.
     void setAlignment(Qt::Alignment alignment);
     void setText(const QString& text);
     // The lines as shown at the given width.
@@ -25,6 +25,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int maxHintWidth = 4096;
+    QString visiblePart(int width) const;
+
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     QString m_text;

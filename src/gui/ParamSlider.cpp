@@ -3,18 +3,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "Theme.h"
+#include "ValueSlider.h"
 
 ParamSlider::ParamSlider(const QString& label, double minimum, double maximum, const char* format,
                          QWidget* parent)
-    : QWidget(parent), m_minimum(minimum), m_maximum(maximum), m_format(format) {
+    : QWidget(parent), m_format(format) {
     setObjectName(label);
     auto* name = new QLabel(label);
     name->setFont(Theme::font(10, false, 2));
@@ -23,10 +25,9 @@ ParamSlider::ParamSlider(const QString& label, double minimum, double maximum, c
     m_valueLabel->setObjectName("value");
     m_valueLabel->setFont(Theme::font(10));
     Theme::setTextColor(m_valueLabel, Theme::phosphor());
-    m_slider = new QSlider(Qt::Horizontal);
-    m_slider->setRange(0, steps);
-    m_slider->setPageStep(steps / 20);
-    m_slider->setSingleStep(steps / 200);
+    m_slider = new ValueSlider(minimum, maximum);
+    m_slider->setAccessibleName(label);
+    name->setBuddy(m_slider);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -39,10 +40,8 @@ ParamSlider::ParamSlider(const QString& label, double minimum, double maximum, c
     column->addLayout(row);
     column->addWidget(m_slider);
 
-    connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
-        emit valueChanged(m_minimum + (m_maximum - m_minimum) * position / steps);
-    });
-    setValue(m_minimum);
+    connect(m_slider, &ValueSlider::moved, this, &ParamSlider::valueChanged);
+    setValue(minimum);
 }
 
 QString ParamSlider::formatValue(const char* format, double value) {
@@ -51,21 +50,22 @@ QString ParamSlider::formatValue(const char* format, double value) {
     const char* digits = directive + 2;
     int decimals = 0;
     const char* p = digits;
-    while (*p >= '0' && *p <= '9') decimals = decimals * 10 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9' && decimals < 100) decimals = decimals * 10 + (*p++ - '0');
     if (*p != 'f') return QString::fromUtf8(format);
-    char number[64];
-    const auto result = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, decimals);
-    return QString::fromUtf8(format, directive - format) + QString::fromUtf8(number, result.ptr - number) +
+    // The longest fixed-point double: a sign, 309 digits before the point,
+    // the point and the decimals.
+    std::string number(std::numeric_limits<double>::max_exponent10 + 3 + decimals, '\0');
+    const auto result = std::to_chars(number.data(), number.data() + number.size(), value,
+                                      std::chars_format::fixed, decimals);
+    number.resize(result.ec == std::errc() ? std::size_t(result.ptr - number.data()) : 0);
+    return QString::fromUtf8(format, directive - format) + QString::fromStdString(number) +
            QString::fromUtf8(p + 1);
 }
 
 void ParamSlider::setValue(double value) {
     m_value = value;
     m_valueLabel->setText(valueText());
-    const double fraction = (value - m_minimum) / (m_maximum - m_minimum);
-    const int position = std::isfinite(fraction) ? static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * steps)) : 0;
-    const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(position);
+    m_slider->showValue(value, valueText());
 }
 
 QString ParamSlider::valueText() const { return formatValue(m_format, m_value); }

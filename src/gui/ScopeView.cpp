@@ -1,5 +1,6 @@
 #include "ScopeView.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -108,7 +109,10 @@ ScopeView::ScopeView(VoiceModel* model, AudioPlayer* player, QWidget* parent)
         m_frameValid = false;
         update();
     });
-    connect(m_player, &AudioPlayer::isPlayingChanged, this, qOverload<>(&QWidget::update));
+    connect(m_player, &AudioPlayer::isPlayingChanged, this, [this] {
+        followPlayhead();
+        update();
+    });
 }
 
 QColor ScopeView::phosphor() { return QColor::fromRgbF(0.23f, 1.0f, 0.55f); }
@@ -132,11 +136,29 @@ std::vector<double> ScopeView::scanlineRows(double height) {
 
 QSize ScopeView::sizeHint() const { return QSize(400, 220); }
 
-QSize ScopeView::minimumSizeHint() const { return QSize(0, 180); }
+// Small screens take height from the screen first; at rest it still shows
+// the whole utterance.
+QSize ScopeView::minimumSizeHint() const { return QSize(0, 96); }
 
-void ScopeView::showEvent(QShowEvent*) { m_timer.start(); }
+void ScopeView::showEvent(QShowEvent*) { followPlayhead(); }
 
-void ScopeView::hideEvent(QHideEvent*) { m_timer.stop(); }
+void ScopeView::hideEvent(QHideEvent*) { followPlayhead(); }
+
+void ScopeView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) m_frameValid = false;  // the corners show it
+    QWidget::changeEvent(event);
+}
+
+// Only a moving playhead changes the picture between the model's changes;
+// at rest the screen is redrawn when something it shows changes, and the
+// timer does not wake the program at all.
+void ScopeView::followPlayhead() {
+    if (m_player->isPlaying() && isVisible()) {
+        if (!m_timer.isActive()) m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+}
 
 void ScopeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -329,12 +351,16 @@ void ScopeView::finishEdges() {
     const int height = m_frame.height();
     // The rounded corners and the outline stay this close to the edges.
     const int border = static_cast<int>(std::ceil((cornerRadius + 1) * m_frame.devicePixelRatio()));
+    // The view is opaque: outside the rounded screen the window's own
+    // background shows, painted here rather than left to what was there.
+    const QRgb background = palette().color(backgroundRole()).rgba();
     for (int y = 0; y < height; ++y) {
         auto* pixel = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
         const uchar* clip = m_clip.constScanLine(y);
         const auto* outline = reinterpret_cast<const QRgb*>(m_outline.constScanLine(y));
         const auto finish = [&](int from, int to) {
-            for (int x = from; x < to; ++x) pixel[x] = over(outline[x], scaled(pixel[x], clip[x]));
+            for (int x = from; x < to; ++x)
+                pixel[x] = over(outline[x], scaled(pixel[x], clip[x]) + scaled(background, 255 - clip[x]));
         };
         if (y < border || y >= height - border) {
             finish(0, width);

@@ -1,6 +1,6 @@
 #pragma once
-// The oscilloscope: graticule and the last rendering's waveform, following
-// the playhead while it plays, redrawn 60 times a second in a CRT look.
+// The oscilloscope: graticule and the last rendering's waveform in a CRT
+// look, following the playhead 60 times a second while it plays.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +45,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What a drawn frame shows; the same key means the same picture.
@@ -62,11 +63,12 @@ private:
     void drawTrace(SampleWindow window);
     void drawScanlines(QPainter& painter) const;
     void finishEdges();
+    void followPlayhead();
 
     VoiceModel* m_model = nullptr;
     AudioPlayer* m_player = nullptr;
-    QTimer m_timer;
-    QImage m_frame;              // the screen as shown, corners transparent
+    QTimer m_timer;  // runs only while the playhead moves
+    QImage m_frame;              // the view as shown, corners in the background colour
     FrameKey m_frameKey;
     bool m_frameValid = false;
     QImage m_background;         // glass and graticule

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <cerrno>
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int width = 1240;
-constexpr int height = 880;
 constexpr int settleMs = 600;
 
 void printLine(std::FILE* stream, const std::string& line) {
@@ -67,17 +66,14 @@ int run(const GuiRequest& request) {
     VoiceModel model(false, false);
     model.setParams(voice);
     if (request.text) model.setText(QString::fromStdString(*request.text));
+    if (model.readoutPending()) model.updatePhonemes();  // the picture shows it
     model.setLastBuffer(Synth::render(G2P::convert(model.text().toStdString()), model.params()));
 
     ContentView view(&model);
-    view.setFixedSize(width, height);
+    view.setFixedSize(size);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    QEventLoop settle;
-    QTimer::singleShot(settleMs, &settle, &QEventLoop::quit);
-    settle.exec();
-
-    const QImage image = view.grab(QRect(0, 0, width, height)).toImage();
+    const QImage image = settleAndGrab(view);
     if (image.isNull()) return fail("could not create bitmap");
 
     QByteArray png;
@@ -97,6 +93,20 @@ int run(const GuiRequest& request) {
         printLine(stdout, "wrote " + printablePath(path) + " (" + std::to_string(image.width()) + "x" +
                               std::to_string(image.height()) + ")");
     return 0;
+}
+
+QImage settleAndGrab(QWidget& view) {
+    QEventLoop settle;
+    QTimer::singleShot(settleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+    QImage image = view.grab(view.rect()).toImage();
+    // An open drop-down list is a window of its own, drawn where it lies.
+    for (QWidget* popup : QApplication::topLevelWidgets()) {
+        if (popup == &view || !popup->isVisible() || !(popup->windowFlags() & Qt::Popup)) continue;
+        QPainter painter(&image);
+        painter.drawPixmap(view.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    return image;
 }
 
 }  // namespace Snapshot

@@ -1,13 +1,15 @@
 #include "Theme.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QWidget>
 
 #include "ScopeView.h"
+
+// The resources live in a static library; nothing else would pull them in.
+static void initResources() { Q_INIT_RESOURCE(vantrel); }
 
 namespace Theme {
 
@@ -17,13 +19,20 @@ QColor phosphorFaint() { return QColor::fromRgbF(0.05f, 0.23f, 0.13f); }
 QColor bgColor() { return QColor::fromRgbF(0.02f, 0.03f, 0.027f); }
 QColor panelColor() { return QColor::fromRgbF(0.04f, 0.06f, 0.047f); }
 
+QString fontFamily() { return QStringLiteral("DejaVu Sans Mono"); }
+
 QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
 }
 
 QFont font(int size, bool bold, qreal tracking) {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Named, not the generic family: what "monospace" resolves to differs
+    // from one machine to the next, and with it the whole look.
+    QFont f(fontFamily());
+    f.setFamilies({fontFamily(), QStringLiteral("monospace")});
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
     f.setPixelSize(size);
     f.setBold(bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
@@ -74,6 +83,50 @@ void makeSeeThroughInput(QWidget* input) {
 void installStyle() {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(darkPalette());
+}
+
+QFont menuFont() { return font(12, false, 1); }
+
+QString styleSheet() {
+    initResources();  // the drop-down arrow
+    QString sheet = QStringLiteral(R"(
+QComboBox {
+    background: @panel; color: @phosphor; border: 1px solid @dim; border-radius: 6px;
+    padding: 3px 8px 3px 10px; min-height: 20px;
+}
+QComboBox:focus { border-color: @phosphor; background: @faint; }
+QComboBox::drop-down { border: none; width: 18px; }
+QComboBox::down-arrow { image: url(:/down-arrow.svg); width: 10px; height: 6px; }
+QComboBox QAbstractItemView {
+    background: @panel; color: @phosphor; border: 1px solid @dim; outline: 0;
+    selection-background-color: @dim; selection-color: @bg;
+}
+QComboBox QAbstractItemView::item { padding: 3px 10px; min-height: 18px; }
+QComboBox QAbstractItemView::item:selected { background: @dim; color: @bg; }
+QSlider { min-height: 16px; }
+QSlider::groove:horizontal { height: 4px; background: @faint; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: @dim; border-radius: 2px; }
+QSlider::handle:horizontal {
+    width: 12px; margin: -5px 0; border-radius: 7px; background: @panel; border: 1px solid @phosphor;
+}
+QSlider::handle:horizontal:focus { background: @phosphor; border-color: @phosphor; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }
+QScrollBar::handle:vertical { background: @faint; border-radius: 3px; min-height: 24px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
+QMenuBar { background: @bg; color: @phosphor; }
+QMenuBar::item:selected { background: @dim; color: @bg; }
+QMenu { background: @panel; color: @phosphor; border: 1px solid @dim; padding: 4px 0; }
+QMenu::item { padding: 4px 24px; }
+QMenu::item:selected { background: @dim; color: @bg; }
+QMenu::separator { height: 1px; background: @dim; margin: 4px 10px; }
+)");
+    // Longest names first, so none is a prefix of a later one.
+    for (const auto& [name, colour] : {std::pair{"@phosphor", phosphor()}, std::pair{"@panel", panelColor()},
+                                       std::pair{"@faint", phosphorFaint()}, std::pair{"@dim", phosphorDim()},
+                                       std::pair{"@bg", bgColor()}})
+        sheet.replace(QLatin1String(name), colour.name());
+    return sheet;
 }
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius) {

@@ -21,7 +21,11 @@ QColor panelColor();
 // A named colour with its opacity multiplied by opacity.
 QColor withOpacity(QColor color, qreal opacity);
 
-// The monospaced system face; sizes are in points, one point being one
+// The one monospaced face of the look; the generic monospaced family stands
+// in only where it is not installed.
+QString fontFamily();
+
+// The theme's face at a size; sizes are in points, one point being one
 // logical pixel, tracking is extra space between letters in points.
 QFont font(int size, bool bold = false, qreal tracking = 0);
 
@@ -30,6 +34,14 @@ QPalette darkPalette();
 
 // Gives the running application a style that honours the dark palette.
 void installStyle();
+
+// The standard controls in the look: drop-downs and their lists, sliders,
+// scroll bars and menus in phosphor on the panel colour, outlined like the
+// buttons and brighter while they have the keyboard focus.
+QString styleSheet();
+
+// The face of the drop-downs and their entries.
+QFont menuFont();
 
 // Sets the colour a widget draws its text in.
 void setTextColor(QWidget* widget, const QColor& color);

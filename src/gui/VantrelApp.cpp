@@ -42,7 +42,8 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) 
 VantrelApp::VantrelApp(bool checkForUpdates)
     : m_model(std::make_unique<VoiceModel>(checkForUpdates, true)), m_window(std::make_unique<QMainWindow>()) {
     m_window->setWindowTitle("Vantrel");
-    m_window->setCentralWidget(new ContentView(m_model.get()));
+    m_content = new ContentView(m_model.get());
+    m_window->setCentralWidget(m_content);
 
     QMenu* appMenu = m_window->menuBar()->addMenu("Vantrel");
     QAction* about = appMenu->addAction("About Vantrel");
@@ -53,7 +54,9 @@ VantrelApp::VantrelApp(bool checkForUpdates)
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 
-    buildHelpMenu(m_window->menuBar()->addMenu("Help"), Docs::folder());
+    buildHelpMenu(m_window->menuBar()->addMenu("Help"), Docs::folder(),
+                  [content = m_content](const QString& message) { content->showNotice(message); });
+    m_window->menuBar()->setStyleSheet(Theme::styleSheet());
 
     // Opens at the size the layout is drawn for, as far as the screen allows.
     const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());
@@ -103,20 +106,25 @@ QIcon VantrelApp::icon() {
     return icon;
 }
 
-void VantrelApp::buildHelpMenu(QMenu* menu, const std::optional<QString>& folder) {
+void VantrelApp::buildHelpMenu(QMenu* menu, const std::optional<QString>& folder,
+                               const std::function<void(const QString&)>& report) {
     const auto manual = Docs::find("Manual.html", folder);
     const auto guide = Docs::find("AI Guide.md", folder);
     if (manual) {
-        connect(menu->addAction("Manual"), &QAction::triggered, menu,
-                [path = *manual] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+        connect(menu->addAction("Manual"), &QAction::triggered, menu, [path = *manual, report] {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) report("NO PROGRAM TO OPEN " + path);
+        });
     }
     if (guide) {
-        connect(menu->addAction("Guide for Your AI"), &QAction::triggered, menu,
-                [path = *guide] { Docs::reveal(path); });
+        connect(menu->addAction("Guide for Your AI"), &QAction::triggered, menu, [path = *guide, report] {
+            Docs::reveal(path, [path, report] { report("NO FILE MANAGER TO SHOW " + path); });
+        });
     }
     if (manual || guide) menu->addSeparator();
-    connect(menu->addAction("Vantrel on " + VoiceModel::siteHost()), &QAction::triggered, menu,
-            [] { QDesktopServices::openUrl(VoiceModel::pageURL()); });
+    connect(menu->addAction("Vantrel on " + VoiceModel::siteHost()), &QAction::triggered, menu, [report] {
+        if (!QDesktopServices::openUrl(VoiceModel::pageURL()))
+            report("NO WEB BROWSER TO OPEN " + VoiceModel::pageURL().toString());
+    });
 }
 
 void VantrelApp::showAbout() {

@@ -3,10 +3,12 @@
 // and its menus (About, Quit, and Help built from the shipped documents).
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QMainWindow;
+class ContentView;
 class QMenu;
 class VoiceModel;
 
@@ -14,7 +16,8 @@ class VantrelApp : public QObject {
     Q_OBJECT
 
 public:
-    // checkForUpdates: whether the model asks the maker's site for a newer version.
+    // checkForUpdates: whether the model asks the maker's site for a newer
+    // version (tests of the window leave the network alone).
     explicit VantrelApp(bool checkForUpdates = true);
     ~VantrelApp() override;
 
@@ -23,8 +26,10 @@ public:
     static int run(char* argv0);
 
     static QIcon icon();
-    // Fills menu with the Help items for the documents found in folder.
-    static void buildHelpMenu(QMenu* menu, const std::optional<QString>& folder);
+    // Fills menu with the Help items for the documents found in folder; an
+    // item that finds nothing to open its document with tells report.
+    static void buildHelpMenu(QMenu* menu, const std::optional<QString>& folder,
+                              const std::function<void(const QString&)>& report);
 
     QMainWindow* window() const { return m_window.get(); }
 
@@ -33,4 +38,5 @@ private:
 
     std::unique_ptr<VoiceModel> m_model;
     std::unique_ptr<QMainWindow> m_window;
+    ContentView* m_content = nullptr;  // owned by the window
 };

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
 #include <string_view>
 
 #include "AudioPlayer.h"
@@ -14,10 +16,6 @@
 #include "WavWriter.h"
 
 namespace {
-
-std::vector<float> renderText(const QString& text, const SynthParams& params) {
-    return Synth::render(G2P::convert(text.toStdString()), params);
-}
 
 QString askForWavPath() {
     QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"));
@@ -39,7 +37,13 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     : QObject(parent),
       chooseSavePath(askForWavPath),
       m_player(new AudioPlayer(this)),
-      m_persists(persists) {
+      m_persists(persists),
+      m_readoutWorker(new QThreadPool(this)),
+      m_storeLongText(new QTimer(this)) {
+    m_readoutWorker->setMaxThreadCount(1);
+    m_storeLongText->setSingleShot(true);
+    m_storeLongText->setInterval(longTextStoreDelayMs);
+    connect(m_storeLongText, &QTimer::timeout, this, &VoiceModel::persist);
     m_text = m_preferences.text().value_or(defaultText);
     if (const auto params = m_preferences.params()) m_params = *params;
     m_customPresets = m_preferences.customPresets();
@@ -47,7 +51,12 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     if (checkForUpdates) checkUpdate(updateUrl);
 }
 
-VoiceModel::~VoiceModel() = default;
+// A transcription still running posts its result to this model; it has to
+// be done before the model's pending events are dropped.
+VoiceModel::~VoiceModel() {
+    m_readoutWorker->waitForDone();
+    if (m_storeLongText->isActive()) persist();
+}
 
 const std::vector<Preset>& VoiceModel::presets() { return Presets::stock(); }
 
@@ -72,18 +81,24 @@ bool VoiceModel::isVersion(const QString& a, const QString& newerThan) {
 void VoiceModel::setText(const QString& text) {
     m_text = text;
     emit textChanged();
-    updatePhonemes();
-    persist();
+    refreshReadout();
+    if (m_text.size() <= inlineReadoutLimit) {
+        m_storeLongText->stop();
+        persist();
+    } else {
+        m_storeLongText->start();
+    }
 }
 
 void VoiceModel::setParams(const SynthParams& params) {
     m_params = params;
     emit paramsChanged();
+    m_storeLongText->stop();  // the text goes with the voice
     persist();
 }
 
 void VoiceModel::setLastBuffer(std::vector<float> samples) {
-    m_lastBuffer = std::move(samples);
+    m_lastBuffer = std::make_shared<const std::vector<float>>(std::move(samples));
     emit lastBufferChanged();
 }
 
@@ -92,29 +107,74 @@ void VoiceModel::setUpdateAvailable(const QUrl& url) {
     emit updateAvailableChanged();
 }
 
+std::optional<std::vector<PhonemeClause>> VoiceModel::renderableClauses() {
+    std::vector<PhonemeClause> clauses = G2P::convert(m_text.toStdString());
+    if (Synth::plannedLength(clauses, m_params) <= Synth::maxSamples) return clauses;
+    emit failed(QStringLiteral("THE TEXT IS TOO LONG: ONE RENDERING HOLDS AT MOST %1 MINUTES OF AUDIO")
+                    .arg(Synth::maxSamples / Synth::sampleRate / 60));
+    return std::nullopt;
+}
+
 void VoiceModel::speak() {
-    setLastBuffer(renderText(m_text, m_params));
+    const auto clauses = renderableClauses();
+    if (!clauses) return;
+    setLastBuffer(Synth::render(*clauses, m_params));
     m_player->play(m_lastBuffer);
 }
 
 void VoiceModel::exportWav() {
     const QString path = chooseSavePath ? chooseSavePath() : QString();
     if (path.isEmpty()) return;
-    // A failed write changes nothing and, like the window, says nothing.
-    WavWriter::write(renderText(m_text, m_params), QFile::encodeName(path).toStdString());
+    const auto clauses = renderableClauses();
+    if (!clauses) return;
+    const WavWriter::Result written =
+        WavWriter::write(Synth::render(*clauses, m_params), QFile::encodeName(path).toStdString());
+    if (!written.ok) emit failed("EXPORT WAV FAILED: " + path + ": " + QString::fromStdString(written.error));
 }
 
-void VoiceModel::updatePhonemes() {
-    QStringList clauses;
-    for (const PhonemeClause& clause : G2P::convert(m_text.toStdString())) {
-        QStringList symbols;
+// Built as one string, not a list of small ones: a long text has tens of
+// millions of symbols.
+QString VoiceModel::readoutFor(const QString& text) {
+    std::string readout;
+    std::string symbols;
+    for (const PhonemeClause& clause : G2P::convert(text.toStdString())) {
+        symbols.clear();
         for (const std::string& symbol : clause.phonemes) {
-            if (symbol != "_") symbols << QString::fromStdString(symbol);
+            if (symbol == "_") continue;
+            if (!symbols.empty()) symbols += ' ';
+            symbols += symbol;
         }
-        if (!symbols.isEmpty()) clauses << symbols.join(u' ');
+        if (symbols.empty()) continue;
+        if (!readout.empty()) readout += "  //  ";
+        readout += symbols;
     }
-    m_phonemeReadout = clauses.join(QStringLiteral("  //  "));
+    return QString::fromStdString(readout);
+}
+
+void VoiceModel::updatePhonemes() { setPhonemeReadout(readoutFor(m_text)); }
+
+void VoiceModel::setPhonemeReadout(QString readout) {
+    m_phonemeReadout = std::move(readout);
     emit phonemeReadoutChanged();
+}
+
+// A running transcription looks at the text again when it is done, so edits
+// made meanwhile queue no further work.
+void VoiceModel::refreshReadout() {
+    if (m_readoutRunning) return;
+    if (m_text.size() <= inlineReadoutLimit) return updatePhonemes();
+    m_readoutRunning = true;
+    m_readoutWorker->start([this, text = m_text] {
+        QString readout = readoutFor(text);
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, readout = std::move(readout)]() mutable {
+                m_readoutRunning = false;
+                setPhonemeReadout(std::move(readout));
+                if (text != m_text) refreshReadout();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void VoiceModel::persist() {

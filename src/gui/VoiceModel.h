@@ -10,11 +10,15 @@
 #include <optional>
 #include <vector>
 
+#include "G2P.h"
 #include "Preferences.h"
 #include "Presets.h"
+#include "SampleSource.h"
 #include "SynthParams.h"
 
 class AudioPlayer;
+class QThreadPool;
+class QTimer;
 
 class VoiceModel : public QObject {
     Q_OBJECT
@@ -39,7 +43,7 @@ public:
     const SynthParams& params() const { return m_params; }
     void setParams(const SynthParams& params);
     QString phonemeReadout() const { return m_phonemeReadout; }
-    const std::vector<float>& lastBuffer() const { return m_lastBuffer; }
+    const std::vector<float>& lastBuffer() const { return *m_lastBuffer; }
     void setLastBuffer(std::vector<float> samples);
     const PresetMap& customPresets() const { return m_customPresets; }
     std::optional<QUrl> updateAvailable() const { return m_updateAvailable; }
@@ -48,7 +52,17 @@ public:
 
     void speak();
     void exportWav();
+    // Transcribes the text for the readout now, on this thread.
     void updatePhonemes();
+    // A text longer than this is transcribed for the readout on a worker
+    // thread when it changes, so typing in it never waits for the whole
+    // transcription; the readout follows as soon as it is done.
+    static constexpr qsizetype inlineReadoutLimit = 64 * 1024;
+    bool readoutPending() const { return m_readoutRunning; }
+    // Edits of a text that long are stored together once typing pauses for
+    // this many milliseconds (and at the latest when the model goes), not
+    // at every keystroke: each store rewrites the whole text.
+    static constexpr int longTextStoreDelayMs = 300;
 
     // A stock voice of that name, else a saved one.
     std::optional<SynthParams> paramsForPreset(const QString& name) const;
@@ -68,8 +82,16 @@ signals:
     void lastBufferChanged();
     void customPresetsChanged();
     void updateAvailableChanged();
+    // Something the user asked for did not happen: what, and why.
+    void failed(const QString& message);
 
 private:
+    static QString readoutFor(const QString& text);
+    // The clauses of the text, or nothing (and a failure told) when they
+    // would render longer than one rendering may be.
+    std::optional<std::vector<PhonemeClause>> renderableClauses();
+    void refreshReadout();
+    void setPhonemeReadout(QString readout);
     void persist();
     // Saves params under name, or with none deletes name.
     void changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
@@ -79,10 +101,15 @@ private:
     QString m_text;
     SynthParams m_params;
     QString m_phonemeReadout;
-    std::vector<float> m_lastBuffer;
+    // Shared with the player, which reads it while it plays; never changed
+    // in place, only replaced.
+    SharedSamples m_lastBuffer = std::make_shared<const std::vector<float>>();
     PresetMap m_customPresets;
     std::optional<QUrl> m_updateAvailable;
     AudioPlayer* m_player = nullptr;
     bool m_persists = false;
     Preferences m_preferences;
+    QThreadPool* m_readoutWorker = nullptr;  // owned; one thread
+    QTimer* m_storeLongText = nullptr;       // owned
+    bool m_readoutRunning = false;
 };

@@ -2,6 +2,7 @@
 """--snapshot of the built vantrel on a machine without any display: the
 picture it writes, the line it prints, and the preferences it must leave
 alone."""
+import glob
 import os
 import subprocess
 import sys
@@ -67,9 +68,10 @@ class SnapshotCase(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_snapshot(self, args, prefix=()):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    def run_snapshot(self, args, prefix=(), env=None):
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env = dict(base, **(env or {}))
         env.update(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.home)
         before = tree(self.config)
         r = subprocess.run(list(prefix) + [EXE, "--snapshot"] + args, cwd=self.home, env=env,
@@ -118,6 +120,36 @@ class Snapshot(SnapshotCase):
         self.assertLessEqual(max(rows) - min(rows), 3, "silence swings nowhere")
         self.assertEqual(count(image, EDITOR_TEXT, is_green_text), 0, "an empty editor")
         self.assertEqual(count(image, READOUT, is_green_text), 0, "an empty readout")
+
+    def fontconfig(self, name, folders):
+        """A private fontconfig setup with the system's rules and only the
+        given font folders; returns the environment to run under it."""
+        conf = os.path.join(self.home, name + ".conf")
+        with open(conf, "w") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n'
+                    + "".join("<dir>%s</dir>\n" % folder for folder in folders)
+                    + "<cachedir>%s</cachedir>\n" % os.path.join(self.home, name + "-cache")
+                    + "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n")
+        return {"FONTCONFIG_FILE": conf}
+
+    def test_same_picture_whatever_monospace_means(self):
+        # Noto Sans Mono takes over the generic "monospace" where it is
+        # installed; the window names its face and must not change with it.
+        noto = glob.glob("/usr/share/fonts/truetype/noto/NotoSansMono-*.ttf")
+        self.assertTrue(noto, "fonts-noto-mono is not installed (scripts/install-deps.sh installs it)")
+        dejavu = "/usr/share/fonts/truetype/dejavu"
+        pictures = {}
+        for name, folders, monospace in (("dejavu", [dejavu], b"DejaVu Sans Mono"),
+                                         ("noto", [dejavu, os.path.dirname(noto[0])], b"Noto Sans Mono")):
+            env = self.fontconfig(name, folders)
+            resolved = subprocess.run(["fc-match", "-f", "%{family}", "monospace"], capture_output=True,
+                                      env=dict(os.environ, **env)).stdout
+            self.assertTrue(resolved.startswith(monospace), (name, resolved))
+            r = self.run_snapshot([name + ".png"], env=env)
+            self.assertEqual(r.returncode, 0, r.stdout)
+            with open(os.path.join(self.home, name + ".png"), "rb") as f:
+                pictures[name] = f.read()
+        self.assertEqual(pictures["dejavu"], pictures["noto"], "the picture depends on what monospace means")
 
     def test_damaged_preferences_fall_back(self):
         whole = (b'[General]\nlastParams="@ByteArray({\\"pitch\\": 200, \\"speed\\": 1.5})"\n'

@@ -1,110 +1,110 @@
 #!/usr/bin/env python3
-"""The real windowed program on a virtual X display: Ctrl+Return in its
-window must start a playback stream on a private PulseAudio null sink, and
-Ctrl+period must end it long before the text would have been spoken."""
+"""The real windowed program on a virtual X display with a private PulseAudio
+null sink. Ctrl+Return must start a playback stream and Ctrl+period end it
+long before the text would have been spoken; a text spoken to its end must
+close its stream by itself and leave the oscilloscope showing the whole
+utterance at rest, the same picture --snapshot draws.
+
+Usage: xvfb_speak_test.py VANTREL [--idle]. By default a silent keep-alive
+stream keeps the sink busy; --idle leaves the program's stream alone on it."""
 import os
-import shutil
+import re
 import subprocess
 import sys
 import tempfile
 import time
 
+from desktop import Desktop, missing_tools, wait_until
+from images import read_png
+
 EXE = None
 SKIP = 77
 # About half a minute of speech, so only STOP can end the stream early.
 LONG_TEXT = "This sentence keeps the voice talking for a good while. " * 6
+# The default text, spoken when nothing is stored.
+DEFAULT_TEXT = "Greetings, human. I am Vantrel, a completely synthesized voice."
+# An idle null sink has rendered up to two seconds ahead when a stream
+# connects, and plays it only after that; a busy one starts at once.
+START_LAG = 2.0
+# The stream must be gone this soon after the last sample was heard.
+CLOSE_WITHIN = 2.0
 
 
-def wait_until(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
+def stop_ends_the_stream(keepalive):
+    with Desktop(keepalive=keepalive) as desk:
+        desk.store_preferences("[General]\nlastText=" + LONG_TEXT + "\n")
+        app = desk.open_window(EXE)
+        if desk.app_streams():
+            raise AssertionError("a stream played before anything was spoken")
+        desk.key("ctrl+Return")
+        wait_until(desk.app_streams, 30, "a playback stream on the sink")
+        desk.key("ctrl+period")
+        wait_until(lambda: not desk.app_streams(), 15, "STOP to end the stream")
+        if app.poll() is not None:
+            raise AssertionError("vantrel ended early: " + app.stderr.read().decode())
 
 
-def start_xvfb(env):
-    """Starts Xvfb on a free display number of its own choosing."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                             "-screen", "0", "1280x1024x24"],
-                            pass_fds=(write_end,), env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    if not number:
-        raise AssertionError("Xvfb did not start")
-    return xvfb, ":" + number
+def spoken_length(work):
+    """Seconds of audio in the default text, as --render reports them."""
+    out = subprocess.run([EXE, "--render", DEFAULT_TEXT, os.path.join(work, "default.wav")],
+                         capture_output=True, text=True, check=True).stdout
+    return float(re.search(r"dur=([0-9.]+)s", out).group(1))
 
 
-def start_pulse(env, log):
-    pulse = subprocess.Popen(["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
-                              "--disallow-exit", "--disable-shm=yes",
-                              "--load=module-null-sink sink_name=vantrel_null",
-                              "--load=module-native-protocol-unix",
-                              "--log-target=file:" + log], env=env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0,
-               20, "PulseAudio")
-    return pulse
+def snapshot_scope(work):
+    """The oscilloscope as --snapshot draws the default text: a crop of the
+    PNG around the middle of the screen, clear of its rounded corners."""
+    path = os.path.join(work, "default.png")
+    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work)
+    subprocess.run([EXE, "--snapshot", path, "--text", DEFAULT_TEXT], env=env, capture_output=True, check=True)
+    shot = read_png(path)
+    # The scope spans the width inside the 22-point padding and starts below
+    # the title row; find its top edge by its outline.
+    column = 600
+    top = next(y for y in range(30, 200) if shot.pixel(column, y) != shot.pixel(column, 10))
+    return shot.crop(40, top + 20, 1160, 140)
 
 
-def sink_inputs(env):
-    r = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=env, capture_output=True, text=True)
-    return [line for line in r.stdout.splitlines() if line.strip()]
+def speaking_to_the_end(keepalive):
+    with tempfile.TemporaryDirectory() as work:
+        seconds = spoken_length(work)
+        expected = snapshot_scope(work)
+        with Desktop(keepalive=keepalive, screen_file=True) as desk:
+            app = desk.open_window(EXE)
+            desk.key("ctrl+Return")
+            wait_until(desk.app_streams, 30, "a playback stream on the sink")
+            appeared = time.monotonic()
+            lag = 0 if keepalive else START_LAG
+            wait_until(lambda: not desk.app_streams(), seconds + lag + CLOSE_WITHIN + 5,
+                       "the stream to close by itself")
+            closed = time.monotonic() - appeared
+            print("stream open for %.2f s of %.2f s of audio" % (closed, seconds))
+            if closed > seconds + lag + CLOSE_WITHIN:
+                raise AssertionError("the stream stayed open %.2f s for %.2f s of audio" % (closed, seconds))
+            if closed < seconds - 0.1:
+                raise AssertionError("the stream closed after %.2f s, before its %.2f s were heard"
+                                     % (closed, seconds))
+
+            # At rest the scope shows the whole utterance, the same picture
+            # --snapshot draws for the same text.
+            def at_rest():
+                return desk.screen().find(expected, range(0, 120), range(0, 300))
+            where = wait_until(at_rest, 3, "the oscilloscope to show the whole utterance at rest")
+            print("scope at rest found at", where)
+            if app.poll() is not None:
+                raise AssertionError("vantrel ended early: " + app.stderr.read().decode())
 
 
 def main():
-    for tool in ("Xvfb", "pulseaudio", "pactl", "xdotool"):
-        if not shutil.which(tool):
-            print("skipped: " + tool + " is not installed")
-            return SKIP
-    work = tempfile.mkdtemp()
-    home, run = os.path.join(work, "home"), os.path.join(work, "run")
-    os.makedirs(home)
-    os.makedirs(run, mode=0o700)
-    os.makedirs(os.path.join(home, ".config", "vantrel"))
-    with open(os.path.join(home, ".config", "vantrel", "vantrel.conf"), "w") as f:
-        f.write("[General]\nlastText=" + LONG_TEXT + "\n")
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PULSE_SERVER")}
-    env.update(HOME=home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               PULSE_RUNTIME_PATH=os.path.join(run, "pulse"),
-               PULSE_SERVER="unix:" + os.path.join(run, "pulse", "native"))
-    started = []
-    try:
-        xvfb, display = start_xvfb(env)
-        started.append(xvfb)
-        env["DISPLAY"] = display
-        started.append(start_pulse(env, os.path.join(work, "pulse.log")))
-
-        app = subprocess.Popen([EXE], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        started.append(app)
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vantrel$"],
-                               env=env, capture_output=True, text=True, timeout=60)
-        window = found.stdout.split()[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True, timeout=30)
-        if sink_inputs(env):
-            raise AssertionError("a stream played before anything was spoken")
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+Return"], env=env, check=True, timeout=30)
-        wait_until(lambda: sink_inputs(env), 30, "a playback stream on the sink")
-        print("playback stream:", sink_inputs(env)[0])
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+period"], env=env, check=True, timeout=30)
-        wait_until(lambda: not sink_inputs(env), 15, "STOP to end the stream")
-        if app.poll() is not None:
-            raise AssertionError("vantrel ended early: " + app.stdout.read().decode())
-        return 0
-    finally:
-        for process in reversed(started):
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        shutil.rmtree(work, ignore_errors=True)
+    keepalive = "--idle" not in sys.argv[2:]
+    missing = missing_tools("Xvfb", "pulseaudio", "pactl", "pacat", "xdotool")
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        return SKIP
+    for test in (stop_ends_the_stream, speaking_to_the_end):
+        print("==", test.__name__, "(keep-alive stream)" if keepalive else "(idle sink)")
+        test(keepalive)
+    return 0
 
 
 if __name__ == "__main__":

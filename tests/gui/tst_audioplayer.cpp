@@ -1,4 +1,7 @@
-// Playback through a real PulseAudio server (see with-pulse.sh).
+// Playback through a real PulseAudio server (see with-pulse.sh), run both on
+// a busy sink and on an idle one, which starts a new stream up to two
+// seconds late and reports its end in its own way.
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -32,9 +35,26 @@ bool near(double value, double expected) {
     return value >= 0.6 * expected && value <= 1.4 * expected;
 }
 
-// A buffer cannot have been heard to its end before its length has passed.
-bool endedAfter(qint64 elapsedMs, double seconds) {
-    return elapsedMs >= qint64(seconds * 1000) && elapsedMs <= qint64(seconds * 1400);
+// The longest a sink may take to start a new stream.
+constexpr double longestStartLag = 2.5;
+
+// Waits until the playhead moves and returns when, on clock, the buffer's
+// first sample was heard.
+double heardFrom(const AudioPlayer& player, const QElapsedTimer& clock) {
+    QDeadlineTimer deadline(int(longestStartLag * 1000) + 1000);
+    while (player.playheadFrame().value_or(0) == 0 && !deadline.hasExpired()) QTest::qWait(5);
+    return clock.nsecsElapsed() / 1e9 - double(player.playheadFrame().value_or(0)) / rate;
+}
+
+// A buffer cannot have been heard to its end before its length has passed
+// since its first sample; once it has, the end comes promptly.
+bool endedInTime(const QElapsedTimer& clock, double start, double seconds) {
+    const double elapsed = clock.nsecsElapsed() / 1e9;
+    return start <= longestStartLag && elapsed >= start + seconds - 0.05 && elapsed <= start + seconds + 0.5;
+}
+
+QString timing(const QElapsedTimer& clock, double start) {
+    return QStringLiteral("started %1 s, ended %2 s").arg(start).arg(clock.nsecsElapsed() / 1e9);
 }
 
 }  // namespace
@@ -53,12 +73,15 @@ private slots:
         QSignalSpy changes(&player, &AudioPlayer::isPlayingChanged);
         QElapsedTimer clock;
         clock.start();
-        player.play(tone(1.0));
+        const auto samples = std::make_shared<const std::vector<float>>(tone(1.0));
+        player.play(samples);
         QVERIFY(player.isPlaying());
         QCOMPARE(changes.count(), 1);
+        QCOMPARE(samples.use_count(), 2);  // the device reads this very buffer, not a copy
+        const double start = heardFrom(player, clock);
 
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
-        QVERIFY2(endedAfter(clock.elapsed(), 1.0), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(endedInTime(clock, start, 1.0), qPrintable(timing(clock, start)));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(changes.last().first().toBool(), false);
         QVERIFY(!player.playheadFrame());
@@ -71,7 +94,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         player.play(samples);
-        QTRY_VERIFY(player.playheadFrame().value_or(0) > 0);
+        const double start = heardFrom(player, clock);
+        QVERIFY(start <= longestStartLag);
 
         QTest::qWait(300);
         const qint64 f0 = *player.playheadFrame();
@@ -81,10 +105,10 @@ private slots:
         const double t1 = clock.nsecsElapsed() / 1e9;
 
         QVERIFY2(near((f1 - f0) / (t1 - t0), rate), qPrintable(QString::number((f1 - f0) / (t1 - t0))));
-        // Never ahead of the time since play; behind it by no more than the
-        // output latency.
+        // Never ahead of the time since play; in step with the time since
+        // the first sample was heard.
         QVERIFY2(f1 <= qint64(t1 * rate), qPrintable(QString::number(f1 - t1 * rate)));
-        QVERIFY2(f1 >= qint64((t1 - 0.4) * rate), qPrintable(QString::number(f1 - t1 * rate)));
+        QVERIFY2(std::abs(f1 - (t1 - start) * rate) <= 0.1 * rate, qPrintable(QString::number(f1 - (t1 - start) * rate)));
         QVERIFY(f1 < qint64(samples.size()));
     }
 
@@ -115,11 +139,12 @@ private slots:
         player.play(tone(1.2));
         QCOMPARE(changes.count(), 3);  // on, off for the switch, on again
         QVERIFY(player.isPlaying());
+        const double start = heardFrom(player, clock);
 
         QTest::qWait(700);  // the first buffer would be over by now
         QVERIFY(player.isPlaying());
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
-        QVERIFY2(endedAfter(clock.elapsed(), 1.2), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(endedInTime(clock, start, 1.2), qPrintable(timing(clock, start)));
         QCOMPARE(changes.count(), 4);
     }
 };

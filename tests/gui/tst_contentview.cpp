@@ -1,7 +1,7 @@
 // The main window and its save sheet, driven through their real widgets.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,16 +10,46 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <limits>
 
 #include "CRTButton.h"
 #include "ContentView.h"
+#include "ElidedLabel.h"
 #include "GuiTestEnvironment.h"
 #include "ParamSlider.h"
+#include "TextEditor.h"
+#include "ValueSlider.h"
 #include "Presets.h"
+#include "SaveSheet.h"
+#include "ShortcutHint.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
 namespace {
+
+// Pixels of an image: how many are near colour, and how many are grey (the
+// platform style's own look, which the theme has no place for).
+int near(const QImage& image, const QColor& colour, int tolerance = 12) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+int grey(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 60 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12) ++count;
+        }
+    return count;
+}
 
 const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  "VIB RATE", "CHARACTER", "DRIVE",
                                     "BREATH",    "RING MOD", "RING HZ", "FLANGE", "MONOTONE", "SIBILANCE"};
@@ -46,9 +76,9 @@ struct Window {
     ParamSlider* slider(const char* label) const { return child<ParamSlider>(label); }
     void choose(const QString& entry) const { presetMenu()->setCurrentIndex(presetMenu()->findText(entry)); }
 
-    QDialog* openSheet() const {
+    SaveSheet* openSheet() const {
         child<CRTButton>("saveVoice")->click();
-        auto* sheet = view.findChild<QDialog*>();
+        auto* sheet = view.findChild<SaveSheet*>();
         if (!sheet || !sheet->isVisible()) qFatal("save sheet not shown");
         return sheet;
     }
@@ -94,6 +124,33 @@ private slots:
                                         "0.00",  "0.00",  "40HZ",   "0.00",  "0.00", "0.50"};
         for (int i = 0; i < 13; ++i)
             QCOMPARE(w.slider(sliderLabels[i])->findChild<QLabel*>("value")->text(), QString(expected[i]));
+    }
+
+    // Stored values far outside the sliders' ranges are written out in
+    // full; the expected digits are Python's format(value, ".Nf").
+    void valueTextOfHostileValues_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1e64") << 1e64 << "%.0fHZ" << "10000000000000000213204190094543968723012578712679649467743338496HZ";
+        QTest::newRow("largest double") << 1.7976931348623157e308 << "%.3fS" << "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.000S";
+        QTest::newRow("negative") << -2.5 << "%.2fX" << "-2.50X";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "%.1f" << "inf";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "%.2f" << "nan";
+    }
+
+    void valueTextOfHostileValues() {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(ParamSlider::formatValue(format.toUtf8().constData(), value), text);
+        // And through the window, from a stored voice.
+        Window w;
+        SynthParams params;
+        params.glide = value;
+        w.model.setParams(params);
+        QCOMPARE(w.slider("GLIDE")->findChild<QLabel*>("value")->text(),
+                 ParamSlider::formatValue("%.3fS", value));
     }
 
     void choosingAPresetLoadsAllValuesAndStays() {
@@ -162,10 +219,10 @@ private slots:
         QFETCH(bool, savable);
         Window w;
         w.model.saveCustomPreset("robot");
-        QDialog* sheet = w.openSheet();
-        QCOMPARE(sheet->findChild<QLabel*>("hint")->text(), QString("NAME IT, THEN PRESS SAVE"));
+        SaveSheet* sheet = w.openSheet();
+        QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), QString("NAME IT, THEN PRESS SAVE"));
         QTest::keyClicks(sheet->findChild<QLineEdit*>("name"), typed);
-        QCOMPARE(sheet->findChild<QLabel*>("hint")->text(), hint);
+        QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), hint);
         auto* save = sheet->findChild<CRTButton*>("save");
         QCOMPARE(save->isEnabled(), savable);
         QCOMPARE(save->opacity(), savable ? 1.0 : 0.4);
@@ -174,7 +231,7 @@ private slots:
     void returnSavesAndSelects() {
         Window w;
         w.choose("ORACLE");
-        QDialog* sheet = w.openSheet();
+        SaveSheet* sheet = w.openSheet();
         auto* field = sheet->findChild<QLineEdit*>("name");
         QTest::keyClicks(field, "my voice");
         QTest::keyClick(field, Qt::Key_Return);
@@ -187,7 +244,7 @@ private slots:
 
     void returnWithoutASavableNameKeepsTheSheet() {
         Window w;
-        QDialog* sheet = w.openSheet();
+        SaveSheet* sheet = w.openSheet();
         auto* field = sheet->findChild<QLineEdit*>("name");
         QTest::keyClicks(field, "drone");
         QTest::keyClick(field, Qt::Key_Return);
@@ -198,7 +255,7 @@ private slots:
     void escapeCancels() {
         Window w;
         w.choose("MICRO");
-        QDialog* sheet = w.openSheet();
+        SaveSheet* sheet = w.openSheet();
         auto* field = sheet->findChild<QLineEdit*>("name");
         QTest::keyClicks(field, "kept");
         QTest::keyClick(field, Qt::Key_Escape);
@@ -207,6 +264,44 @@ private slots:
         QCOMPARE(w.view.presetSelection(), std::optional<QString>("MICRO"));
         // The next SAVE VOICE starts from an empty name.
         QVERIFY(w.openSheet()->findChild<QLineEdit*>("name")->text().isEmpty());
+    }
+
+    // The sheet belongs to the window: no window of its own, a fixed size
+    // whatever the window does, and nothing else in the window reacts while
+    // it is open.
+    void sheetIsAttachedAndModal() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        SaveSheet* sheet = w.openSheet();
+        QVERIFY(!sheet->isWindow());
+        QCOMPARE(sheet->window(), &w.view);
+        QWidget* panel = sheet->panel();
+        const QSize size = panel->size();
+        QCOMPARE(size.width(), 340);
+        QCOMPARE(panel->minimumSize(), panel->maximumSize());
+        w.view.resize(1240, 880);
+        QTRY_COMPARE(sheet->geometry(), w.view.rect());
+        QCOMPARE(panel->size(), size);
+        QCOMPARE(panel->geometry().center().x(), w.view.rect().center().x());
+
+        auto* field = sheet->findChild<QLineEdit*>("name");
+        QVERIFY(field->hasFocus());
+        QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spoken.count(), 0);
+        // A click where SPEAK shows through the backdrop, as the window gets it.
+        auto* speak = w.child<CRTButton>("speak");
+        QTest::mouseClick(w.view.windowHandle(), Qt::LeftButton, {}, speak->mapTo(&w.view, speak->rect().center()));
+        QCOMPARE(spoken.count(), 0);
+        QVERIFY(sheet->isVisible());
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!sheet->isVisible());
+        QTest::keyClick(w.child<TextEditor>("editor"), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(spoken.count(), 1);
     }
 
     void deleteOnlyForACustomVoice() {
@@ -252,6 +347,55 @@ private slots:
         QCOMPARE(w.presetMenu()->width(), 180);
     }
 
+    // The return sign of the hint is drawn as tall as the capitals beside
+    // it, not as a font's tiny mark.
+    void hintDrawsTheReturnSign() {
+        Window w;
+        w.view.resize(1240, 880);
+        auto* hint = w.child<ShortcutHint>("hint");
+        QTRY_VERIFY(hint->isShown());
+        const QImage image = hint->grab().toImage();
+        const QFontMetrics metrics = hint->fontMetrics();
+        const int left = hint->width() - hint->fullWidth() + metrics.horizontalAdvance("CTRL+");
+        const int cell = metrics.horizontalAdvance('M');
+        const int baseline = (hint->height() - metrics.height()) / 2 + metrics.ascent();
+        const auto inked = [&](int from, int to) {
+            int rows = 0;
+            for (int y = baseline - metrics.capHeight(); y < baseline; ++y) {
+                bool ink = false;
+                for (int x = from; x < to; ++x) ink |= qGreen(image.pixel(x, y)) > 60;
+                rows += ink;
+            }
+            return rows;
+        };
+        QVERIFY2(inked(left, left + cell) >= metrics.capHeight() * 2 / 3,
+                 qPrintable(QString("%1 of %2 rows").arg(inked(left, left + cell)).arg(metrics.capHeight())));
+    }
+
+    // From the smallest width up, with DELETE shown: no label is ever cut,
+    // and the hint shows only while every button has its full room.
+    void hintGivesWayBeforeALabelIsCut() {
+        Window w;
+        w.model.saveCustomPreset("mine");
+        w.choose("\u2605 MINE");
+        auto* hint = w.child<ShortcutHint>("hint");
+        bool hintSeen = false;
+        for (int width = ContentView::minimumWidth; width <= 1400; width += 20) {
+            w.view.resize(width, 880);
+            QApplication::processEvents();
+            bool full = true;
+            for (const char* name : {"speak", "stop", "exportWav", "saveVoice", "delete"}) {
+                auto* button = w.child<CRTButton>(name);
+                QVERIFY2(button->width() >= CRTButtonStyle::tightSizeFor(button->text()).width(),
+                         qPrintable(QString("%1 cut at %2").arg(name).arg(width)));
+                full &= button->width() >= button->sizeHint().width();
+            }
+            if (!full) QVERIFY2(!hint->isShown(), qPrintable(QString("hint shown at %1").arg(width)));
+            hintSeen |= hint->isShown();
+        }
+        QVERIFY(hintSeen);
+    }
+
     void ctrlReturnInTheEditorSpeaks() {
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.view));
@@ -264,6 +408,110 @@ private slots:
         QVERIFY(!w.model.lastBuffer().empty());
         QVERIFY(!editor->toPlainText().contains('\n'));
         QCOMPARE(w.model.text(), editor->toPlainText());
+    }
+
+    // The stored text comes back as it was, whatever the editor's document
+    // makes of its separators and spaces, and an edit changes only itself.
+    void editorKeepsTheTextAsTyped() {
+        Window w;
+        const QString stored = QStringLiteral("a\u00A0b\u2028c\u2029d\r\ne\tf");
+        w.model.setText(stored);
+        auto* editor = w.child<TextEditor>("editor");
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, "!");
+        QCOMPARE(w.model.text(), stored + "!");
+        editor->moveCursor(QTextCursor::Start);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w.model.text(), "\n" + stored.mid(1) + "!");
+        // Joining the lines around the "\r\n" takes both of its characters.
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(8);  // before the "e": "\r\n" is one place in the document
+        editor->setTextCursor(cursor);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(w.model.text(), "\n\u00A0b\u2028c\u2029de\tf!");
+        QTest::keyClicks(editor, "X");
+        QCOMPARE(w.model.text(), "\n\u00A0b\u2028c\u2029dXe\tf!");
+    }
+
+    // The control with the keyboard focus shows it: a bright ring inside a
+    // button's outline, the editor's outline brighter.
+    void focusShows() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        auto* stop = w.child<CRTButton>("stop");
+        const QImage before = stop->grab().toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        const QImage focused = stop->grab().toImage();
+        // Just inside the outline, half way down: the ring, in phosphor.
+        const QPoint ring(1, stop->height() / 2);
+        QCOMPARE(focused.pixel(ring), Theme::phosphor().rgb());
+        QCOMPARE(before.pixel(ring), Theme::panelColor().rgb());
+
+        auto* editor = w.child<TextEditor>("editor");
+        QWidget* panel = editor->parentWidget();
+        const QPoint edge(panel->width() / 2, 0);
+        const QRgb unfocused = panel->grab().toImage().pixel(edge);
+        editor->setFocus(Qt::TabFocusReason);
+        QVERIFY(panel->grab().toImage().pixel(edge) != unfocused);
+    }
+
+    // Tab moves on instead of typing; Ctrl+Tab types one.
+    void tabLeavesTheEditor() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        auto* editor = w.child<TextEditor>("editor");
+        editor->setFocus();
+        const QString before = w.model.text();
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QVERIFY(!editor->hasFocus());
+        QCOMPARE(w.model.text(), before);
+        QCOMPARE(QApplication::focusWidget(), w.child<QWidget>("speak"));
+
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(w.model.text(), before + "\t");
+    }
+
+    // A word too long for any line breaks anywhere: the layout stays linear.
+    void longWordsBreakAnywhere() {
+        Window w;
+        auto* editor = w.child<TextEditor>("editor");
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        w.model.setText("one " + QString(TextEditor::longestWord + 1, 'x') + " two");
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAnywhere);
+        w.model.setText(QString(TextEditor::longestWord, 'x') + " two");
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // The readout shows its first two lines and cuts off the rest, however
+    // long the transcription.
+    void readoutElidesALongText() {
+        Window w;
+        w.model.setText(QString(200000, 'x') + ".");
+        QTRY_VERIFY(!w.model.readoutPending());
+        auto* readout = w.child<ElidedLabel>("readout");
+        const QStringList lines = readout->lines(readout->width());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("EH K S EH K S"));
+        QVERIFY(lines[1].endsWith(QChar(0x2026)));
+        QVERIFY(readout->fontMetrics().horizontalAdvance(lines[1]) <= readout->width());
+    }
+
+    // A failure shows in the footer, in place of its text.
+    void failuresShowInTheFooter() {
+        Window w;
+        auto* notice = w.child<ElidedLabel>("notice");
+        QVERIFY(!notice->isVisible());
+        w.model.chooseSavePath = [] { return QStringLiteral("/dev/full"); };
+        w.child<CRTButton>("exportWav")->click();
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QString("EXPORT WAV FAILED: /dev/full: No space left on device"));
+        for (auto* label : w.view.findChildren<QLabel*>())
+            QVERIFY(!label->text().startsWith("VANTREL 1.3.0") || !label->isVisible());
     }
 
     void updateLinkAppearsInTheFooter() {
@@ -285,6 +533,34 @@ private slots:
         QVERIFY(link->text().contains("https://vantrel.example/get"));
         QTRY_COMPARE(footer->x(), 22);
         QVERIFY(link->geometry().right() > view.width() - 30);
+    }
+
+    // Drop-downs, their lists and sliders in the theme: phosphor on the
+    // panel colour, the theme's face, no grey; a visible separator.
+    void themedControls() {
+        Window w;
+        w.model.saveCustomPreset("mine");
+        QComboBox* menu = w.presetMenu();
+        QCOMPARE(QFontInfo(menu->font()).family(), QString("DejaVu Sans Mono"));
+        const QImage closed = menu->grab().toImage();
+        QCOMPARE(grey(closed), 0);
+        QVERIFY(near(closed, Theme::phosphor(), 60) > 20);
+        QVERIFY(near(closed, Theme::panelColor()) > closed.width() * closed.height() / 2);
+
+        const QImage slider = w.slider("PITCH")->slider()->grab().toImage();
+        QCOMPARE(grey(slider), 0);
+        QVERIFY(near(slider, Theme::phosphor(), 60) > 10);
+
+        menu->showPopup();
+        QWidget* list = menu->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        const QImage open = list->grab().toImage();
+        QCOMPARE(grey(open), 0);
+        // The separator: one row of the dim colour across most of the list.
+        int longest = 0;
+        for (int y = 0; y < open.height(); ++y) longest = std::max(longest, near(open.copy(0, y, open.width(), 1), Theme::phosphorDim()));
+        QVERIFY2(longest > open.width() * 3 / 4, qPrintable(QString::number(longest)));
+        menu->hidePopup();
     }
 
     void gridColumns_data() {

@@ -6,9 +6,11 @@
 #include <limits>
 
 #include "AudioPlayer.h"
+#include "PaintCounter.h"
 #include "ScopeView.h"
 #include "VoiceModel.h"
 #include "GuiTestEnvironment.h"
+
 
 class ScopeViewTest : public QObject {
     Q_OBJECT
@@ -59,6 +61,42 @@ private slots:
         // The glow lights the glass next to the line; far away it stays dark.
         QVERIFY(image.pixelColor(125, 64).green() > image.pixelColor(125, 88).green() + 10);
         QVERIFY(image.pixelColor(125, 88).green() < 40);
+    }
+
+    // At rest nothing moves: no redraws until what the screen shows changes,
+    // and then one.
+    void atRestDrawsOnlyChanges() {
+        VoiceModel model(false, false);
+        ScopeView view(&model, model.player());
+        view.resize(240, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage before = view.grab().toImage();
+        PaintCounter counter;
+        view.installEventFilter(&counter);
+        QTest::qWait(500);
+        QCOMPARE(counter.paints, 0);
+
+        model.setLastBuffer(std::vector<float>(100, 0.5f));
+        QTRY_COMPARE(counter.paints, 1);
+        QTest::qWait(300);
+        QCOMPARE(counter.paints, 1);
+        QVERIFY(view.grab().toImage() != before);
+    }
+
+    // The view is opaque: its rounded corners show the window's background,
+    // not whatever lay there before.
+    void cornersShowTheBackground() {
+        VoiceModel model(false, false);
+        ScopeView view(&model, model.player());
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Window, QColor(200, 40, 90));
+        view.setPalette(palette);
+        view.resize(240, 120);
+        const QImage image = view.grab().toImage();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(239, 0), QPoint(0, 119), QPoint(239, 119)})
+            QCOMPARE(image.pixelColor(corner), QColor(200, 40, 90));
+        QVERIFY(image.pixelColor(120, 30).green() < 40);  // the glass inside
     }
 
     // A sample of 0.5 is drawn 0.22 of the height above the centre.

@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "AboutDialog.h"
 #include "GuiTestEnvironment.h"
+#include "Theme.h"
 #include "VantrelApp.h"
 #include "VoiceModel.h"
 
@@ -48,21 +50,80 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QMenu menu;
-        VantrelApp::buildHelpMenu(&menu, docs.path());
+        VantrelApp::buildHelpMenu(&menu, docs.path(), [](const QString&) {});
         QCOMPARE(itemTexts(menu), items);
+    }
+
+    // With nothing to open a document or the page with, each item says so,
+    // naming what it could not open. Openers are looked up on the PATH,
+    // which is empty here.
+    void helpItemsTellWhenNothingOpens() {
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        qunsetenv("BROWSER");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        QTemporaryDir docs;
+        for (const char* name : {"Vantrel Manual.html", "Vantrel AI Guide.md"}) {
+            QFile file(QDir(docs.path()).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QMenu menu;
+        QStringList reports;
+        VantrelApp::buildHelpMenu(&menu, docs.path(), [&](const QString& message) { reports << message; });
+        for (QAction* action : menu.actions()) action->trigger();
+        QTRY_COMPARE(reports.size(), 3);
+        reports.sort();
+        QCOMPARE(reports, (QStringList{"NO FILE MANAGER TO SHOW " + QDir(docs.path()).filePath("Vantrel AI Guide.md"),
+                                       "NO PROGRAM TO OPEN " + QDir(docs.path()).filePath("Vantrel Manual.html"),
+                                       "NO WEB BROWSER TO OPEN " + VoiceModel::pageURL().toString()}));
     }
 
     void windowAndMenus() {
         VantrelApp app(false);  // no update check: tests reach no network
         QMainWindow* window = app.window();
         QCOMPARE(window->windowTitle(), QString("Vantrel"));
-        QVERIFY(window->centralWidget()->minimumSize() == QSize(820, 760));
+        QCOMPARE(window->centralWidget()->minimumWidth(), 820);
         const QList<QAction*> menus = window->menuBar()->actions();
         QCOMPARE(menus.first()->text(), QString("Vantrel"));
         const QStringList appItems = itemTexts(*menus.first()->menu());
         QCOMPARE(appItems.first(), QString("About Vantrel"));
         QCOMPARE(menus.first()->menu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         QCOMPARE(menus.last()->text(), QString("Help"));
+    }
+
+    // The smallest window, menu bar included, fits a 1366 x 768 screen with
+    // room for a title bar and a panel of 50 points each, and the window
+    // still opens there at a size that fits.
+    void fitsASmallScreen() {
+        VantrelApp app(false);  // no update check: no network
+        const QSize smallest = app.window()->minimumSizeHint();
+        qInfo("smallest window %d x %d", smallest.width(), smallest.height());
+        QVERIFY2(smallest.width() <= 1366 && smallest.height() <= 768 - 100,
+                 qPrintable(QString("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        app.window()->resize(smallest);
+        app.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QCOMPARE(app.window()->size(), smallest);
+    }
+
+    // The menus in the theme, their separators a visible line.
+    void menuSeparatorsShow() {
+        VantrelApp app(false);  // no update check: no network
+        QMenu* menu = app.window()->menuBar()->actions().first()->menu();  // About, a separator, Quit
+        menu->popup(QPoint(0, 0));
+        QTRY_VERIFY(menu->isVisible());
+        const QImage image = menu->grab().toImage();
+        menu->hide();
+        const QColor dim = Theme::phosphorDim();
+        int longest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) run += image.pixel(x, y) == dim.rgb();
+            longest = std::max(longest, run);
+        }
+        QVERIFY2(longest > image.width() / 2, qPrintable(QString::number(longest)));
+        QCOMPARE(image.pixel(image.width() / 2, 2), Theme::panelColor().rgb());
     }
 
     void aboutPanel() {
@@ -74,8 +135,10 @@ private slots:
         const auto* credits = about.findChild<QLabel*>("credits");
         QCOMPARE(credits->text(), "A completely synthesized voice.\nRule-based formant synthesis. No samples, no AI.\n\n"
                                   "Part of the Quintal suite\n" + VoiceModel::siteHost());
-        QCOMPARE(credits->font().pixelSize(), 11);
-        QVERIFY(QFontInfo(credits->font()).fixedPitch());
+        // In the theme's own face, whatever "monospace" means on this machine.
+        QCOMPARE(credits->font(), Theme::font(11));
+        QCOMPARE(QFontInfo(credits->font()).family(), QString("DejaVu Sans Mono"));
+        QCOMPARE(QFontInfo(credits->font()).pixelSize(), 11);
         QVERIFY(!VantrelApp::icon().pixmap(64, 64).isNull());
     }
 };

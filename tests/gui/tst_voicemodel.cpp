@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "AudioPlayer.h"
 #include "ContentView.h"
 #include "Presets.h"
 #include "Synth.h"
@@ -330,6 +331,37 @@ private slots:
         QCOMPARE(readoutChanges.count(), 1);
     }
 
+    // A long text is transcribed off the keystroke: the readout follows,
+    // whole, and the last of a burst of edits is what it shows.
+    void longTextReadoutFollows() {
+        QString text;
+        while (text.size() <= VoiceModel::inlineReadoutLimit) text += QStringLiteral("Hello, world. ");
+        QStringList expected;
+        for (qsizetype i = 0; i < text.size() / 14; ++i) expected << QStringLiteral("HH EH L OW  //  W ER L D");
+        VoiceModel model(false, false);
+        model.setText(text);
+        QVERIFY(model.readoutPending());
+        model.setText(text + QStringLiteral("Hello"));  // while the first runs
+        QTRY_VERIFY(!model.readoutPending());
+        QVERIFY(model.phonemeReadout() == expected.join(QStringLiteral("  //  ")) + QStringLiteral("  //  HH EH L OW"));
+
+        model.setText(QStringLiteral("I am"));  // short again: at once
+        QCOMPARE(model.phonemeReadout(), QStringLiteral("AY AE M"));
+    }
+
+    // Edits of a long text reach the store once typing pauses, and at the
+    // latest when the model goes.
+    void longTextEditsAreStored() {
+        const QString text(VoiceModel::inlineReadoutLimit + 10, QLatin1Char('a'));
+        {
+            VoiceModel model(false, true);
+            model.setText(text);
+            QTRY_VERIFY(loadInChild().text == text);
+            model.setText(text + QStringLiteral("b"));
+        }
+        QVERIFY(loadInChild().text == text + QStringLiteral("b"));
+    }
+
     void exportWritesCurrentTextAndKeepsLastBuffer() {
         QTemporaryDir out;
         VoiceModel model(false, false);
@@ -351,29 +383,47 @@ private slots:
         QVERIFY(readFile(path) == expected);  // no QCOMPARE: a mismatch would print half a megabyte
         QVERIFY(model.lastBuffer() == spoken);
 
-        // Cancelled, or a folder that does not exist: nothing is written.
+        // Cancelled: nothing is written and nothing said. A place that cannot
+        // be written: nothing is written, and the user is told where and why.
+        QSignalSpy failures(&model, &VoiceModel::failed);
         model.chooseSavePath = [] { return QString(); };
         model.exportWav();
-        model.chooseSavePath = [&] { return out.filePath(QStringLiteral("missing/out.wav")); };
+        QCOMPARE(failures.count(), 0);
+        const QString missing = out.filePath(QStringLiteral("missing/out.wav"));
+        model.chooseSavePath = [&] { return missing; };
+        model.exportWav();
+        model.chooseSavePath = [] { return QStringLiteral("/dev/full"); };
         model.exportWav();
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("out.wav")});
+        QCOMPARE(failures.count(), 2);
+        QCOMPARE(failures[0].first().toString(), "EXPORT WAV FAILED: " + missing + ": No such file or directory");
+        QCOMPARE(failures[1].first().toString(), QStringLiteral("EXPORT WAV FAILED: /dev/full: No space left on device"));
     }
 
-    // Far more text than one rendering may hold: the export writes the first
-    // hour, and the text itself is stored whole.
-    void hugeTextExportsTheFirstHour() {
+    // Far more text than one rendering may hold: SPEAK and EXPORT WAV do
+    // nothing but tell the user so, and the text itself is stored whole.
+    void hugeTextIsRefusedAndTold() {
         QString text;
         while (text.size() < 1'000'000) text += QStringLiteral("The quick brown fox jumps over a lazy dog. ");
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("long.wav"));
         {
             VoiceModel model(false, true);
+            QSignalSpy failures(&model, &VoiceModel::failed);
+            QSignalSpy buffers(&model, &VoiceModel::lastBufferChanged);
             model.setText(text);
             model.chooseSavePath = [&] { return path; };
             model.exportWav();
+            model.speak();
+            QCOMPARE(failures.count(), 2);
+            for (const QList<QVariant>& failure : failures)
+                QCOMPARE(failure.first().toString(),
+                         QStringLiteral("THE TEXT IS TOO LONG: ONE RENDERING HOLDS AT MOST 60 MINUTES OF AUDIO"));
+            QCOMPARE(buffers.count(), 0);
+            QVERIFY(!model.player()->isPlaying());
         }
-        QCOMPARE(QFileInfo(path).size(), qint64(44 + 2 * Synth::maxSamples));
+        QVERIFY(!QFile::exists(path));
         QVERIFY(loadInChild().text == text);  // no QCOMPARE: a mismatch would print a megabyte
     }
 

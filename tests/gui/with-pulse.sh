@@ -1,7 +1,15 @@
 #!/bin/sh
 # Runs a command against a private PulseAudio server whose only output is a
 # null sink (real-time clocked, no sound card needed), then stops the server.
+#
+# Usage: with-pulse.sh [--idle] COMMAND...
+# By default a silent stream keeps the sink busy for the whole run, as a
+# desktop with other sound does. --idle leaves the sink alone, as a quiet
+# machine whose only stream is the program's own: an idle null sink renders
+# ahead and drains late, and the program must cope with both.
 set -u
+idle=
+if [ "${1:-}" = "--idle" ]; then idle=1; shift; fi
 dir=$(mktemp -d)
 daemon= keepalive=
 trap 'kill $keepalive $daemon 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
@@ -23,13 +31,15 @@ until pactl info >/dev/null 2>&1; do
   sleep 0.1
 done
 
-# An idle null sink renders two seconds ahead, which would delay every new
-# stream by as much. A silent low-latency stream keeps its blocks short, and
-# a suspend/resume cycle drops what was rendered before it connected.
-pacat --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 /dev/zero &
-keepalive=$!
-sleep 0.2
-pactl suspend-sink vantrel_null 1
-pactl suspend-sink vantrel_null 0
+if [ -z "$idle" ]; then
+  # An idle null sink renders two seconds ahead, which would delay every new
+  # stream by as much. A silent low-latency stream keeps its blocks short, and
+  # a suspend/resume cycle drops what was rendered before it connected.
+  pacat --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 /dev/zero &
+  keepalive=$!
+  sleep 0.2
+  pactl suspend-sink vantrel_null 1
+  pactl suspend-sink vantrel_null 0
+fi
 
 "$@"
