@@ -143,6 +143,13 @@ std::optional<Speaker::Ending> Speaker::ending() const {
 }
 
 void Speaker::run() {
+    // The engine's first text pays for its first use (tables, buffers): a
+    // word nobody hears spares the first real message that delay.
+    static constexpr std::string_view warmUp = "Ready.";
+    vantrel_chunk chunk;
+    if (vantrel_start(m_engine, warmUp.data(), warmUp.size(), 0) == 0)
+        while (vantrel_next(m_engine, &chunk) == 1) {
+        }
     for (;;) {
         Message message;
         {

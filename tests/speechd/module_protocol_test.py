@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""sd_vantrel over its pipes, as Speech Dispatcher drives it: the handshake,
+settings, voices, messages with marks, characters, keys, stop, pause, quit
+and a closed pipe. The audio of the 705 frames is checked against the render
+mode's WAV of the same text (and the golden WAVs) from the first audible
+sample on; the marks against where the engine's own library places them.
+
+Usage: module_protocol_test.py SD_VANTREL VANTREL LIBVANTREL GOLDEN_DIR"""
+import ctypes
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from speechd_support import (SAMPLE_RATE, Module, default_settings, from_first_audible, render,  # noqa: E402
+                             samples_of, wav_samples)
+
+MODULE, VANTREL, LIBRARY, GOLDEN = sys.argv[1:5]
+STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVADER", "ORACLE", "MICRO",
+         "HARMONIZER", "CHOIR", "WHISPER", "DRONE"]
+GREETING = "Greetings, human. I am Vantrel, a completely synthesized voice."
+LONG = "This sentence keeps the voice talking for a good while, so that only a stop can end it early. " * 4
+WORK = tempfile.mkdtemp()
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def start(settings=None):
+    module = Module([MODULE, "/nonexistent/vantrel.conf"], env=dict(os.environ, HOME=WORK))
+    module.setup(default_settings() if settings is None else settings)
+    return module
+
+
+def kinds(events):
+    return [item[0] for _, item in events]
+
+
+class Event(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("text_offset", ctypes.c_size_t), ("text_length", ctypes.c_size_t),
+                ("sample", ctypes.c_uint64), ("name", ctypes.c_char_p)]
+
+
+class Chunk(ctypes.Structure):
+    _fields_ = [("samples", ctypes.POINTER(ctypes.c_int16)), ("sample_count", ctypes.c_size_t),
+                ("events", ctypes.POINTER(Event)), ("event_count", ctypes.c_size_t)]
+
+
+def engine_marks(markup):
+    """Where the library itself places the marks of a markup text, in samples."""
+    lib = ctypes.CDLL(LIBRARY)
+    lib.vantrel_new.restype = ctypes.c_void_p
+    lib.vantrel_start.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint]
+    lib.vantrel_next.argtypes = [ctypes.c_void_p, ctypes.POINTER(Chunk)]
+    lib.vantrel_free.argtypes = [ctypes.c_void_p]
+    engine = lib.vantrel_new()
+    text = markup.encode()
+    assert lib.vantrel_start(engine, text, len(text), 1) == 0
+    marks = {}
+    chunk = Chunk()
+    while lib.vantrel_next(engine, ctypes.byref(chunk)) == 1:
+        for k in range(chunk.event_count):
+            if chunk.events[k].type == 3:
+                marks[chunk.events[k].name.decode()] = chunk.events[k].sample
+    lib.vantrel_free(engine)
+    return marks
+
+
+def test_handshake_and_voices():
+    module = Module([MODULE, "/nonexistent/vantrel.conf"], env=dict(os.environ, HOME=WORK))
+    init = module.command("INIT")
+    check(init[-1] == "299 OK LOADED SUCCESSFULLY" and init[0].startswith("299-"), "INIT: %r" % init)
+    check(module.block("AUDIO", ["audio_output_method=server"]) ==
+          (["207 OK RECEIVING AUDIO SETTINGS"], ["203 OK AUDIO INITIALIZED"]), "AUDIO server")
+    check(module.block("AUDIO", ["audio_output_method=alsa"])[1][-1] == "300 MODULE ERROR",
+          "AUDIO with the module's own output is refused")
+    check(module.block("LOGLEVEL", ["log_level=3"])[1] == ["203 OK LOGLEVEL SET"], "LOGLEVEL")
+    check(module.command("FROBNICATE") == ["300 ERR UNKNOWN COMMAND"], "unknown command")
+    voices = module.command("LIST VOICES")
+    check(voices[-1] == "200 OK VOICE LIST SENT", "LIST VOICES ends with its OK line")
+    rows = [line[4:].split("\t") for line in voices[:-1]]
+    check([row[0] for row in rows[:12]] == STOCK, "the 12 stock voices first, in table order: %r" % rows[:12])
+    check(all(line.startswith("200-") and row[1:] == ["en", "none"] for line, row in zip(voices, rows)),
+          "every voice listed as name, en, none")
+    # STOP with nothing spoken is no error and says nothing.
+    module.send("STOP\n")
+    check(module.command("SET")[0] == "203 OK RECEIVING SETTINGS", "STOP when idle says nothing")
+    module.send(".\n")
+    module.reply()
+    module.close()
+
+
+def test_settings_errors():
+    module = start()
+    check(module.set(["rate=500"]) == ["303 ERROR INVALID PARAMETER OR VALUE"], "rate out of range")
+    check(module.set(["voice=robot"]) == ["303 ERROR INVALID PARAMETER OR VALUE"], "unknown voice type")
+    check(module.set(["no equals sign"]) == ["302 ERROR BAD SYNTAX"], "a line that is not name=value")
+    check(module.set(["pitch_range=3", "language=fr", "future_setting=1"]) == ["203 OK SETTINGS RECEIVED"],
+          "settings the module has no use for are accepted")
+    check(module.message("a\nb", "CHAR")[1] == ["305 DATA MORE THAN ONE LINE"], "CHAR of two lines")
+    check(module.message("", "SPEAK")[1] == ["301 ERROR CANT SPEAK"], "an empty message")
+    module.close()
+
+
+def test_marks_and_samples():
+    module = start()
+    markup = '<speak>Hello there.<mark name="__spd_0"/> How are you?<mark name="__spd_1"/></speak>'
+    opened, speaking, _ = module.message(markup)
+    check(opened == ["202 OK RECEIVING MESSAGE"] and speaking == ["200 OK SPEAKING"], "SPEAK replies")
+    events = module.events()
+    order = [k for k in kinds(events) if k != "frame"]
+    check(order == ["begin", "mark", "mark", "end"], "BEGIN, the marks, END: %r" % order)
+    check(kinds(events)[1] == "frame", "audio follows BEGIN at once")
+    frames = [item for _, item in events if item[0] == "frame"]
+    check(all(f[2]["bits"] == 16 and f[2]["num_channels"] == 1 and f[2]["sample_rate"] == SAMPLE_RATE and
+              f[2]["big_endian"] == 0 and f[2]["num_samples"] == f[2]["decoded"] == len(f[1]) for f in frames),
+          "frame headers match their data")
+    check(max(len(f[1]) for f in frames) <= 882, "frames of at most 20 ms")
+
+    heard = samples_of(events)
+    expected = render(VANTREL, "Hello there. How are you?", workdir=WORK)
+    audible = from_first_audible(expected)
+    check(heard == audible, "the frames are the render mode's samples from the first audible one "
+          "(%d samples against %d)" % (len(heard), len(audible)))
+    check(len(heard) > 0 and abs(heard[0]) >= 33, "the first sample handed over is audible")
+
+    # Each mark comes after exactly the audio before it.
+    lead_in = len(expected) - len(audible)
+    places = engine_marks(markup)
+    before, count = {}, 0
+    for _, item in events:
+        if item[0] == "frame":
+            count += len(item[1])
+        elif item[0] == "mark":
+            before[item[1]] = count
+    check(before == {name: sample - lead_in for name, sample in places.items()},
+          "marks after exactly the audio before them: %r against %r" % (before, places))
+    module.close()
+
+
+def test_voices_by_name_and_type():
+    module = start()
+    cases = [
+        (dict(synthesis_voice="choir"), "greetings-choir.wav"),
+        (dict(voice="female1"), "greetings-sprite.wav"),
+        (dict(voice="male2", synthesis_voice="NoSuchVoice"), "greetings-deep-thought.wav"),
+        (dict(voice="male1"), "greetings-classic.wav"),
+    ]
+    for settings, golden in cases:
+        check(module.set(default_settings(**settings)) == ["203 OK SETTINGS RECEIVED"], "SET %r" % settings)
+        module.message("<speak>%s</speak>" % GREETING)
+        heard = samples_of(module.events())
+        check(heard == from_first_audible(wav_samples(os.path.join(GOLDEN, golden))),
+              "%r speaks as %s" % (settings, golden))
+    module.close()
+
+
+def test_characters_and_keys():
+    module = start()
+    cases = [("CHAR", "a", "ay"), ("CHAR", "b", "bee"), ("KEY", "shift_b", "shift bee")]
+    for command, body, words in cases:
+        module.message(body, command)
+        events = module.events()
+        check(kinds(events)[0] == "begin" and kinds(events)[-1] == "end", "%s %s: BEGIN ... END" % (command, body))
+        check(samples_of(events) == from_first_audible(render(VANTREL, words, workdir=WORK)),
+              "%s %s sounds as %r" % (command, body, words))
+    module.message("space", "CHAR")
+    check(len(samples_of(module.events())) > SAMPLE_RATE // 10, "CHAR space is spoken")
+    module.message("message", "SOUND_ICON")
+    check(kinds(module.events())[-1] == "end", "SOUND_ICON")
+    module.close()
+
+
+def test_prosody():
+    module = start()
+    lengths = {}
+    for rate in ("0", "80"):
+        module.set(default_settings(rate=rate))
+        module.message("<speak>%s</speak>" % GREETING)
+        lengths[rate] = len(samples_of(module.events()))
+    check(lengths["80"] < lengths["0"] * 2 // 3, "rate 80 shortens the speech: %r" % lengths)
+    module.set(default_settings(volume="-50"))
+    module.message("<speak>%s</speak>" % GREETING)
+    quiet = samples_of(module.events())
+    loud = from_first_audible(wav_samples(os.path.join(GOLDEN, "greetings-classic.wav")))
+    check(0 < max(map(abs, quiet)) < max(map(abs, loud)) * 0.6, "volume -50 is quieter")
+    module.close()
+
+
+def test_stop_pause_and_next_message():
+    module = start()
+    for command, event in (("STOP", "stop"), ("PAUSE", "pause")):
+        module.message("<speak>%s</speak>" % LONG)
+        frames = 0
+        while frames < 10:
+            _, item = module.next()
+            frames += item[0] == "frame"
+        asked = module.send(command + "\n")
+        after = []  # what came out after the command was sent
+        while True:
+            when, item = module.next()
+            if when > asked:
+                after.append(item[0])
+            if item[0] in ("end", "stop", "pause"):
+                break
+        check(after[-1] == event, "%s ends the message with %s: %r" % (command, event, after[-1]))
+        check(after.count("frame") <= 6, "%s: little audio after it (%d frames)" % (command, after.count("frame")))
+        check(when - asked < 1.0, "%s answered within a second (%.3f s)" % (command, when - asked))
+        # The next message works at once.
+        _, speaking, _ = module.message("<speak>Next.</speak>")
+        check(speaking == ["200 OK SPEAKING"], "a message right after %s is taken" % command)
+        check(kinds(module.events())[-1] == "end", "and spoken to its end")
+    module.close()
+
+
+def test_quit_and_closed_pipe():
+    module = start()
+    module.message("<speak>%s</speak>" % LONG)
+    module.next()
+    module.send("QUIT\n")
+    rest = []
+    while True:
+        _, item = module.next()
+        rest.append(item)
+        if item[0] in ("reply", "closed"):
+            break
+    check(rest[-1] == ("reply", ["210 OK QUIT"]), "QUIT answered: %r" % rest[-1:])
+    check(module.proc.wait(timeout=5) == 0, "QUIT ends the module with status 0")
+
+    module = start()
+    module.message("<speak>%s</speak>" % LONG)
+    module.next()
+    module.proc.stdin.close()
+    module.proc.stdout.close()
+    try:
+        status = module.proc.wait(timeout=5)
+    except Exception:
+        module.proc.kill()
+        status = "hung"
+    module._err.join(5)
+    check(status == 0, "a closed pipe ends the module quietly (status %r)" % status)
+    check(module.stderr == b"", "nothing on standard error: %r" % module.stderr[:200])
+
+
+def main():
+    tests = [test_handshake_and_voices, test_settings_errors, test_marks_and_samples, test_voices_by_name_and_type,
+             test_characters_and_keys, test_prosody, test_stop_pause_and_next_message, test_quit_and_closed_pipe]
+    failed = 0
+    for test in tests:
+        print("--", test.__name__)
+        before = len(failures)
+        test()
+        failed += len(failures) > before
+    print("%d passed, %d failed" % (len(tests) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
