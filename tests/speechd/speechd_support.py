@@ -76,7 +76,10 @@ class Module:
         pending = []
         header = {}
         while True:
-            line = out.readline()
+            try:
+                line = out.readline()
+            except (OSError, ValueError):  # the test closed the pipe itself
+                line = b""
             if not line:
                 self.items.put((time.monotonic(), ("closed",)))
                 return
