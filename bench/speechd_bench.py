@@ -40,12 +40,20 @@ def figures(values):
         values[0] * 1000, values[0] * 1000)
 
 
+def settle(module):
+    """Lets whatever a stopped message still had to say come out, and drops it."""
+    time.sleep(0.2)
+    while not module.items.empty():
+        module.items.get()
+
+
 def over_pipes(argv, runs):
     """First-frame, BEGIN and stop times of a module over its pipes."""
     first, begin, stop = [], [], []
     module = Module(argv)
     module.setup(default_settings())
     for run in range(runs + 1):
+        settle(module)
         module.set(default_settings())
         module.command("SPEAK")
         sent = module.send("<speak>%s</speak>\n.\n" % SENTENCE)
@@ -78,13 +86,16 @@ def through_service(service, name, runs):
     client.set_output_module(name)
     events = Events()
     begin, cancel, late = [], [], []
+    missing = 0
     for run in range(runs + 1):
         events.reset()
         asked = time.monotonic()
         client.speak(SENTENCE, callback=events, event_types=events.types())
         events.wait()
-        if run > 0:
-            begin.append(events.time_of(speechd.CallbackType.BEGIN) - asked)
+        began = events.time_of(speechd.CallbackType.BEGIN)
+        missing += began is None
+        if run > 0 and began is not None:
+            begin.append(began - asked)
         with service.record() as heard:
             events.reset()
             client.speak(LONG, callback=events, event_types=events.types())
@@ -95,11 +106,15 @@ def through_service(service, name, runs):
         stopped = events.time_of(speechd.CallbackType.CANCEL) or events.time_of(speechd.CallbackType.END)
         begun = events.time_of(speechd.CallbackType.BEGIN)
         span = heard.audible_span()
+        time.sleep(0.5)  # nothing of the stopped message may reach the next one
+        missing += begun is None
         if run > 0:
             cancel.append(stopped - cancelled)
             if span is not None and begun is not None:
                 late.append(max(0.0, span - (cancelled - begun)))
     client.close()
+    if missing:
+        print("  %-10s messages without a BEGIN event: %d of %d" % (name, missing, 2 * (runs + 1)))
     return begin, cancel, late
 
 
@@ -121,7 +136,7 @@ def main():
         print("  %-10s STOP to 703                        %s" % (name, figures(stop)))
 
     print("Through a private Speech Dispatcher and PulseAudio null sink")
-    with SpeechService({"vantrel": args.module, "espeak-ng": ESPEAK}) as service:
+    with SpeechService({"vantrel": args.module, "espeak-ng": ESPEAK}, {"espeak-ng": ESPEAK_CONF}) as service:
         for name in modules:
             begin, cancel, late = through_service(service, name, args.runs)
             print("  %-10s request to BEGIN                   %s" % (name, figures(begin)))

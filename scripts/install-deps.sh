@@ -18,6 +18,9 @@ packages=(
   fonts-dejavu-core
   # real audio and display for the end-to-end tests
   pulseaudio pulseaudio-utils xvfb xdotool dbus dbus-x11 x11-utils
+  # the speech service module's tests and benchmark: the real Speech Dispatcher,
+  # its Python client and the peer module
+  speech-dispatcher speech-dispatcher-espeak-ng python3-speechd
   # packaging checks: desktop entry, AppStream metainfo, Debian package
   desktop-file-utils appstream dpkg-dev file
 )

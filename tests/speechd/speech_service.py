@@ -75,10 +75,11 @@ class Recording:
 
 
 class SpeechService:
-    def __init__(self, modules):
-        """modules: output module name -> its program (sd_NAME)."""
+    def __init__(self, modules, configs=None):
+        """modules: output module name -> its program (sd_NAME); configs: name -> its configuration file."""
         self.work = tempfile.mkdtemp(prefix="speechd-")
         self.modules = modules
+        self.configs = configs or {}
         self.procs = []
 
     def __enter__(self):
@@ -102,6 +103,8 @@ class SpeechService:
             os.symlink(os.path.abspath(program), os.path.join(module_dir, "sd_" + name))
         config = self.path("config")
         os.makedirs(os.path.join(config, "modules"))
+        for name, path in self.configs.items():
+            shutil.copy(path, os.path.join(config, "modules", name + ".conf"))
         with open(os.path.join(config, "speechd.conf"), "w") as f:
             f.write('LogLevel 3\nLogDir "%s"\nDefaultVolume 100\n' % self.path("log"))
         os.makedirs(self.path("log"))

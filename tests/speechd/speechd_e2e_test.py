@@ -43,7 +43,7 @@ def install(cmake, build):
         with open(conf) as f:
             lines = [line.strip() for line in f if line.strip()]
         check(lines and all(line.startswith("#") for line in lines), "vantrel.conf holds comments only")
-    return module
+    return module, conf
 
 
 def speak_and_wait(client, events, text, ssml=False):
@@ -62,11 +62,11 @@ def main():
         print("skipped: not installed: " + ", ".join(missing))
         return SKIP
     cmake, build = sys.argv[1:3]
-    module = install(cmake, build)
+    module, conf = install(cmake, build)
     if failures:
         return 1
 
-    with SpeechService({"vantrel": module}) as service:
+    with SpeechService({"vantrel": module}, {"vantrel": conf}) as service:
         env = service.env
         listed = subprocess.run(["spd-say", "-o", "vantrel", "-L"], env=env, capture_output=True, text=True,
                                 timeout=30)

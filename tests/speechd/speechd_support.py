@@ -15,15 +15,13 @@ ESCAPE = 0x7D
 
 def unescape(data):
     """HDLC: 0x7D, then the byte with its bit 5 inverted."""
-    out = bytearray()
-    i = 0
-    while i < len(data):
-        if data[i] == ESCAPE:
-            out.append(data[i + 1] ^ 0x20)
-            i += 2
-        else:
-            out.append(data[i])
-            i += 1
+    parts = data.split(bytes([ESCAPE]))
+    out = bytearray(parts[0])
+    for part in parts[1:]:
+        if not part:
+            raise AssertionError("an escape byte with nothing after it")
+        out.append(part[0] ^ 0x20)
+        out += part[1:]
     return bytes(out)
 
 
@@ -116,9 +114,11 @@ class Module:
                 pending = []
 
     def send(self, text):
+        """Writes to the module; the time just before, as its answer may be read before the write returns."""
+        sent = time.monotonic()
         self.proc.stdin.write(text.encode() if isinstance(text, str) else text)
         self.proc.stdin.flush()
-        return time.monotonic()
+        return sent
 
     def next(self, timeout=10):
         try:
