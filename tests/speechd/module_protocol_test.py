@@ -143,9 +143,24 @@ def test_marks_and_samples():
     module.close()
 
 
+def saved_voices_home():
+    """A home whose window preferences hold one saved voice: SPRITE's values under another name."""
+    home = os.path.join(WORK, "saved")
+    os.makedirs(os.path.join(home, ".config", "vantrel"), exist_ok=True)
+    with open(os.path.join(home, ".config", "vantrel", "vantrel.conf"), "w") as f:
+        f.write('[General]\ncustomPresets="@ByteArray({\\"My Sprite\\": {\\"pitch\\": 235, \\"speed\\": 1.2, '
+                '\\"glide\\": 0.03, \\"vibDepth\\": 0.04, \\"character\\": 1.28}})"\n')
+    return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+
+
 def test_voices_by_name_and_type():
-    module = start()
+    module = Module([MODULE, "/nonexistent/vantrel.conf"], env=saved_voices_home())
+    module.setup()
+    voices = module.command("LIST VOICES")
+    check(voices[12:] == ["200-My Sprite\ten\tnone", "200 OK VOICE LIST SENT"],
+          "the saved voice listed after the stock ones: %r" % voices[12:])
     cases = [
+        (dict(synthesis_voice="my sprite"), "greetings-sprite.wav"),
         (dict(synthesis_voice="choir"), "greetings-choir.wav"),
         (dict(voice="female1"), "greetings-sprite.wav"),
         (dict(voice="male2", synthesis_voice="NoSuchVoice"), "greetings-deep-thought.wav"),
