@@ -180,6 +180,12 @@ namespace {
 
 const std::string letter_a = "<say-as interpret-as=\"characters\">a</say-as>";
 
+// A message body and the markup it becomes.
+struct Example {
+    const char* body;
+    const char* expected;
+};
+
 }  // namespace
 
 TEST(MessageText, TextPassesUnchangedWithoutPunctuationOrSpelling) {
@@ -232,11 +238,7 @@ TEST(MessageText, SpellingReadsEveryCharacterAndMarksCapitals) {
 }
 
 TEST(MessageText, CharactersAreNamedNotReadAsWords) {
-    struct Case {
-        const char* body;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const Example cases[] = {
         {"a", "<speak><say-as interpret-as=\"characters\">a</say-as></speak>"},
         {"space", "<speak>space</speak>"},
         {"&", "<speak>and</speak>"},
@@ -246,7 +248,7 @@ TEST(MessageText, CharactersAreNamedNotReadAsWords) {
         {"\xC3\xA9", "<speak><say-as interpret-as=\"characters\">\xC3\xA9</say-as></speak>"},
         {"\xE2\x82\xAC", "<speak>euro</speak>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(engineMarkup(MessageKind::character, c.body, {}), c.expected) << c.body;
+    for (const Example& c : cases) EXPECT_EQ(engineMarkup(MessageKind::character, c.body, {}), c.expected) << c.body;
 
     SpeechSettings capitals;
     capitals.capitals = CapitalLetters::spell;
@@ -256,11 +258,7 @@ TEST(MessageText, CharactersAreNamedNotReadAsWords) {
 }
 
 TEST(MessageText, KeysAreReadWithTheirModifiers) {
-    struct Case {
-        const char* body;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const Example cases[] = {
         {"shift_a", "<speak>shift <say-as interpret-as=\"characters\">a</say-as></speak>"},
         {"control_alt_delete", "<speak>control alt delete</speak>"},
         {"kp-enter", "<speak>keypad enter</speak>"},
@@ -273,7 +271,7 @@ TEST(MessageText, KeysAreReadWithTheirModifiers) {
         {"$", "<speak>dollar</speak>"},
         {"a<b", "<speak>a&lt;b</speak>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(engineMarkup(MessageKind::key, c.body, {}), c.expected) << c.body;
+    for (const Example& c : cases) EXPECT_EQ(engineMarkup(MessageKind::key, c.body, {}), c.expected) << c.body;
 }
 
 TEST(MessageText, SoundIconsSpeakTheirName) {
