@@ -2,8 +2,10 @@
 
 #include <vantrel.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "AudioFrame.h"
 
