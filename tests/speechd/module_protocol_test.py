@@ -5,18 +5,21 @@ and a closed pipe. The audio of the 705 frames is checked against the render
 mode's WAV of the same text (and the golden WAVs) from the first audible
 sample on; the marks against where the engine's own library places them.
 
-Usage: module_protocol_test.py SD_VANTREL VANTREL LIBVANTREL GOLDEN_DIR"""
-import ctypes
+Usage: module_protocol_test.py SD_VANTREL VANTREL LIBVANTREL GOLDEN_DIR [PRELOAD]
+(PRELOAD: the sanitizer runtimes a sanitized library needs loaded first)"""
 import os
+import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 from speechd_support import (SAMPLE_RATE, Module, default_settings, from_first_audible, render,  # noqa: E402
                              samples_of, wav_samples)
 
 MODULE, VANTREL, LIBRARY, GOLDEN = sys.argv[1:5]
+PRELOAD = sys.argv[5] if len(sys.argv) > 5 else ""
 STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVADER", "ORACLE", "MICRO",
          "HARMONIZER", "CHOIR", "WHISPER", "DRONE"]
 GREETING = "Greetings, human. I am Vantrel, a completely synthesized voice."
@@ -41,34 +44,15 @@ def kinds(events):
     return [item[0] for _, item in events]
 
 
-class Event(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("text_offset", ctypes.c_size_t), ("text_length", ctypes.c_size_t),
-                ("sample", ctypes.c_uint64), ("name", ctypes.c_char_p)]
-
-
-class Chunk(ctypes.Structure):
-    _fields_ = [("samples", ctypes.POINTER(ctypes.c_int16)), ("sample_count", ctypes.c_size_t),
-                ("events", ctypes.POINTER(Event)), ("event_count", ctypes.c_size_t)]
-
-
 def engine_marks(markup):
     """Where the library itself places the marks of a markup text, in samples."""
-    lib = ctypes.CDLL(LIBRARY)
-    lib.vantrel_new.restype = ctypes.c_void_p
-    lib.vantrel_start.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint]
-    lib.vantrel_next.argtypes = [ctypes.c_void_p, ctypes.POINTER(Chunk)]
-    lib.vantrel_free.argtypes = [ctypes.c_void_p]
-    engine = lib.vantrel_new()
-    text = markup.encode()
-    assert lib.vantrel_start(engine, text, len(text), 1) == 0
-    marks = {}
-    chunk = Chunk()
-    while lib.vantrel_next(engine, ctypes.byref(chunk)) == 1:
-        for k in range(chunk.event_count):
-            if chunk.events[k].type == 3:
-                marks[chunk.events[k].name.decode()] = chunk.events[k].sample
-    lib.vantrel_free(engine)
-    return marks
+    env = dict(os.environ)
+    if PRELOAD:
+        # The interpreter itself is no sanitized program: its leaks are not ours.
+        env.update(LD_PRELOAD=PRELOAD, ASAN_OPTIONS="detect_leaks=0")
+    out = subprocess.run([sys.executable, os.path.join(HERE, "engine_marks.py"), LIBRARY, markup], env=env,
+                         capture_output=True, text=True, check=True).stdout
+    return {name: int(sample) for name, sample in (line.rsplit(" ", 1) for line in out.splitlines())}
 
 
 def test_handshake_and_voices():
