@@ -23,6 +23,7 @@ PRELOAD = sys.argv[5] if len(sys.argv) > 5 else ""
 STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVADER", "ORACLE", "MICRO",
          "HARMONIZER", "CHOIR", "WHISPER", "DRONE"]
 GREETING = "Greetings, human. I am Vantrel, a completely synthesized voice."
+SHORT = "Hello, human."
 LONG = "This sentence keeps the voice talking for a good while, so that only a stop can end it early. " * 4
 WORK = tempfile.mkdtemp()
 failures = []
@@ -143,19 +144,23 @@ def test_voices_by_name_and_type():
     voices = module.command("LIST VOICES")
     check(voices[12:] == ["200-My Sprite\ten\tnone", "200 OK VOICE LIST SENT"],
           "the saved voice listed after the stock ones: %r" % voices[12:])
+    # The golden WAVs hold the greeting (6 s of real-time audio); shorter texts
+    # are checked against the render mode in the same voice.
+    module.set(default_settings(synthesis_voice="my sprite"))
+    module.message("<speak>%s</speak>" % GREETING)
+    check(samples_of(module.events()) == from_first_audible(wav_samples(os.path.join(GOLDEN, "greetings-sprite.wav"))),
+          "the saved voice chosen by name speaks as its values (the golden SPRITE greeting)")
     cases = [
-        (dict(synthesis_voice="my sprite"), "greetings-sprite.wav"),
-        (dict(synthesis_voice="choir"), "greetings-choir.wav"),
-        (dict(voice="female1"), "greetings-sprite.wav"),
-        (dict(voice="male2", synthesis_voice="NoSuchVoice"), "greetings-deep-thought.wav"),
-        (dict(voice="male1"), "greetings-classic.wav"),
+        (dict(synthesis_voice="choir"), "CHOIR"),
+        (dict(voice="female1"), "SPRITE"),
+        (dict(voice="male2", synthesis_voice="NoSuchVoice"), "DEEP THOUGHT"),
+        (dict(voice="male1"), "CLASSIC"),
     ]
-    for settings, golden in cases:
+    for settings, preset in cases:
         check(module.set(default_settings(**settings)) == ["203 OK SETTINGS RECEIVED"], "SET %r" % settings)
-        module.message("<speak>%s</speak>" % GREETING)
-        heard = samples_of(module.events())
-        check(heard == from_first_audible(wav_samples(os.path.join(GOLDEN, golden))),
-              "%r speaks as %s" % (settings, golden))
+        module.message("<speak>%s</speak>" % SHORT)
+        check(samples_of(module.events()) == from_first_audible(render(VANTREL, SHORT, preset, WORK)),
+              "%r speaks as %s" % (settings, preset))
     module.close()
 
 
@@ -180,13 +185,13 @@ def test_prosody():
     lengths = {}
     for rate in ("0", "80"):
         module.set(default_settings(rate=rate))
-        module.message("<speak>%s</speak>" % GREETING)
+        module.message("<speak>%s</speak>" % SHORT)
         lengths[rate] = len(samples_of(module.events()))
     check(lengths["80"] < lengths["0"] * 2 // 3, "rate 80 shortens the speech: %r" % lengths)
     module.set(default_settings(volume="-50"))
-    module.message("<speak>%s</speak>" % GREETING)
+    module.message("<speak>%s</speak>" % SHORT)
     quiet = samples_of(module.events())
-    loud = from_first_audible(wav_samples(os.path.join(GOLDEN, "greetings-classic.wav")))
+    loud = from_first_audible(render(VANTREL, SHORT, "CLASSIC", WORK))
     check(0 < max(map(abs, quiet)) < max(map(abs, loud)) * 0.6, "volume -50 is quieter")
     module.close()
 
