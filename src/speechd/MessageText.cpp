@@ -57,10 +57,10 @@ std::optional<UChar32> entityAt(std::string_view text, std::size_t& at) {
         const std::string_view digits = name.substr(hex ? 2 : 1);
         std::uint32_t value = 0;
         for (const char d : digits) {
-            const int v = d >= '0' && d <= '9'                  ? d - '0'
-                          : hex && d >= 'a' && d <= 'f'        ? d - 'a' + 10
-                          : hex && d >= 'A' && d <= 'F'        ? d - 'A' + 10
-                                                               : -1;
+            const int v = d >= '0' && d <= '9'           ? d - '0'
+                          : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                          : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                        : -1;
             if (v < 0 || value > 0x10FFFF) return std::nullopt;
             value = value * (hex ? 16 : 10) + std::uint32_t(v);
         }
@@ -119,7 +119,8 @@ std::string mapText(std::string_view markup, const CharacterRule& rule) {
         } else {
             c = nextCodePoint(markup, at);
         }
-        const bool beforeBreak = at == markup.size() || markup[at] == '<' || u_isspace(UChar32(std::uint8_t(markup[at])));
+        const bool beforeBreak =
+            at == markup.size() || markup[at] == '<' || u_isspace(UChar32(std::uint8_t(markup[at])));
         rule(out, c, beforeBreak);
     }
     return out;
