@@ -59,14 +59,19 @@ void ProtocolReader::feed(std::string_view bytes) {
     // Drop what has been read before growing the buffer again.
     if (m_position > 0 && m_position >= m_buffer.size() / 2) {
         m_buffer.erase(0, m_position);
+        m_scanned = m_scanned > m_position ? m_scanned - m_position : 0;
         m_position = 0;
     }
     m_buffer.append(bytes);
 }
 
 std::optional<std::string> ProtocolReader::takeLine() {
-    const std::size_t end = m_buffer.find('\n', m_position);
-    if (end == std::string::npos) return std::nullopt;
+    // A long line arriving in many pieces is searched once, not once a piece.
+    const std::size_t end = m_buffer.find('\n', std::max(m_position, m_scanned));
+    if (end == std::string::npos) {
+        m_scanned = m_buffer.size();
+        return std::nullopt;
+    }
     std::string line = m_buffer.substr(m_position, end - m_position);
     m_position = end + 1;
     return line;

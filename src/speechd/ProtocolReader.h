@@ -53,6 +53,7 @@ private:
 
     std::string m_buffer;
     std::size_t m_position = 0;      // where the next line starts in m_buffer
+    std::size_t m_scanned = 0;       // how far m_buffer is known to hold no LF after m_position
     std::optional<Request> m_block;  // a request whose block is being received
 };
 
