@@ -175,6 +175,30 @@ def test_characters_and_keys():
               "%s %s sounds as %r" % (command, body, words))
     module.message("space", "CHAR")
     check(len(samples_of(module.events())) > SAMPLE_RATE // 10, "CHAR space is spoken")
+
+    # A capital letter: as it is, after the word "capital", or at a raised pitch.
+    heard = {}
+    for mode in ("none", "spell", "icon"):
+        module.set(default_settings(cap_let_recogn=mode))
+        module.message("B", "CHAR")
+        heard[mode] = samples_of(module.events())
+    check(heard["none"] == from_first_audible(render(VANTREL, "bee", workdir=WORK)), "CHAR B sounds as 'bee'")
+    check(heard["spell"] == from_first_audible(render(VANTREL, "capital bee", workdir=WORK)),
+          "with cap_let_recogn spell, CHAR B sounds as 'capital bee'")
+    check(heard["icon"] != heard["none"] and abs(len(heard["icon"]) - len(heard["none"])) < SAMPLE_RATE // 10,
+          "with cap_let_recogn icon, CHAR B is the same letter, sounding otherwise")
+
+    # Punctuation read out only in the modes that name it.
+    heard = {}
+    for mode in ("none", "some", "all"):
+        module.set(default_settings(punctuation_mode=mode))
+        module.message("<speak>Yes, 50%.</speak>")
+        heard[mode] = samples_of(module.events())
+    check(heard["none"] == from_first_audible(render(VANTREL, "Yes, 50%.", workdir=WORK)), "punctuation none")
+    check(heard["some"] == from_first_audible(render(VANTREL, "Yes, 50 percent .", workdir=WORK)),
+          "punctuation some names the percent sign")
+    check(len(heard["all"]) > len(heard["some"]), "punctuation all names the comma and the dot too")
+    module.set(default_settings())
     module.message("message", "SOUND_ICON")
     check(kinds(module.events())[-1] == "end", "SOUND_ICON")
     module.close()
