@@ -22,6 +22,9 @@ packages=(
   pulseaudio pulseaudio-utils xvfb xdotool dbus dbus-x11 x11-utils
   # the accessibility bus and Debian's Python client of it
   at-spi2-core python3-pyatspi
+  # the speech service module's tests and benchmark: the real Speech Dispatcher,
+  # its Python client and the peer module
+  speech-dispatcher speech-dispatcher-espeak-ng python3-speechd
   # packaging checks: desktop entry, AppStream metainfo, Debian package
   desktop-file-utils appstream dpkg-dev file
 )

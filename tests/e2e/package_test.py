@@ -93,6 +93,20 @@ class Package(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout)
 
 
+    def test_speech_dispatcher_finds_the_module(self):
+        """The unpacked module where Debian's Speech Dispatcher looks for modules,
+        found and listing its voices with no configuration of its own."""
+        modules = os.path.join(self.root, "usr", "lib", "speech-dispatcher-modules")
+        self.assertTrue(os.access(os.path.join(modules, "sd_vantrel"), os.X_OK))
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "speechd"))
+        from speech_service import SpeechService
+        with SpeechService({"vantrel": os.path.join(modules, "sd_vantrel")}) as service:
+            r = run(["spd-say", "-O"], env=service.env)
+            self.assertIn(b"vantrel", r.stdout)
+            r = run(["spd-say", "-o", "vantrel", "-L"], env=service.env)
+            self.assertIn(b"DEEP THOUGHT", r.stdout)
+
+
 class Executable(unittest.TestCase):
     def test_executable_needs_no_qt(self):
         exe = os.path.join(BUILD, "vantrel")

@@ -1,0 +1,268 @@
+#include "MessageText.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "KeyNames.h"
+#include "SymbolNames.h"
+
+namespace Speechd {
+
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+}
+
+std::string utf8(UChar32 c) {
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(bytes, length, U8_MAX_LENGTH, c, error);
+    return error ? std::string("\uFFFD") : std::string(bytes, std::size_t(length));
+}
+
+// The code point at text[at], moving at past it; invalid bytes read as U+FFFD.
+UChar32 nextCodePoint(std::string_view text, std::size_t& at) {
+    std::int32_t i = std::int32_t(at);
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, std::int32_t(text.size()), c);
+    at = std::size_t(i);
+    return c < 0 ? 0xFFFD : c;
+}
+
+// The character an entity or character reference at text[at] ('&') stands
+// for, moving at past it; nothing (at unchanged) when it is none of them.
+std::optional<UChar32> entityAt(std::string_view text, std::size_t& at) {
+    const std::size_t semicolon = text.find(';', at);
+    if (semicolon == std::string_view::npos || semicolon - at > 12) return std::nullopt;
+    const std::string_view name = text.substr(at + 1, semicolon - at - 1);
+    static constexpr std::pair<std::string_view, UChar32> named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    std::optional<UChar32> c;
+    for (const auto& [entity, value] : named)
+        if (name == entity) c = value;
+    if (!c && name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        std::uint32_t value = 0;
+        for (const char d : digits) {
+            const int v = d >= '0' && d <= '9'           ? d - '0'
+                          : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                          : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                        : -1;
+            if (v < 0 || value > 0x10FFFF) return std::nullopt;
+            value = value * (hex ? 16 : 10) + std::uint32_t(v);
+        }
+        if (digits.empty() || value > 0x10FFFF || U_IS_SURROGATE(value) || value == 0) return std::nullopt;
+        c = UChar32(value);
+    }
+    if (c) at = semicolon + 1;
+    return c;
+}
+
+// Where the tag (or comment) starting at text[at] ('<') ends, one past its '>';
+// npos when it never closes.
+std::size_t tagEnd(std::string_view text, std::size_t at) {
+    if (text.substr(at).starts_with("<!--")) {
+        const std::size_t close = text.find("-->", at + 4);
+        return close == std::string_view::npos ? close : close + 3;
+    }
+    char quote = 0;
+    for (std::size_t k = at + 1; k < text.size(); ++k) {
+        const char c = text[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return k + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// A character of the text between the tags, with whether a space, a tag or
+// the end follows it.
+using CharacterRule = std::function<void(std::string& out, UChar32 c, bool beforeBreak)>;
+
+// Copies the markup, tags as they are, each character of its text through rule.
+std::string mapText(std::string_view markup, const CharacterRule& rule) {
+    std::string out;
+    out.reserve(markup.size() * 2);
+    std::size_t at = 0;
+    while (at < markup.size()) {
+        if (markup[at] == '<') {
+            const std::size_t end = tagEnd(markup, at);
+            if (end != std::string_view::npos) {
+                out.append(markup.substr(at, end - at));
+                at = end;
+                continue;
+            }
+        }
+        UChar32 c;
+        if (markup[at] == '&') {
+            std::size_t after = at;
+            const auto entity = entityAt(markup, after);
+            c = entity ? *entity : '&';
+            at = entity ? after : at + 1;
+        } else {
+            c = nextCodePoint(markup, at);
+        }
+        const bool beforeBreak =
+            at == markup.size() || markup[at] == '<' || u_isspace(UChar32(std::uint8_t(markup[at])));
+        rule(out, c, beforeBreak);
+    }
+    return out;
+}
+
+void appendLetter(std::string& out, UChar32 c, CapitalLetters capitals) {
+    const bool capital = u_isupper(c) && capitals != CapitalLetters::none;
+    if (capital && capitals == CapitalLetters::spell) out += "capital ";
+    if (capital && capitals == CapitalLetters::icon) out += "<prosody pitch=\"x-high\">";
+    out += "<say-as interpret-as=\"characters\">";
+    appendEscaped(out, utf8(c));
+    out += "</say-as>";
+    if (capital && capitals == CapitalLetters::icon) out += "</prosody>";
+}
+
+// One character read on its own.
+void appendCharacter(std::string& out, UChar32 c, CapitalLetters capitals) {
+    if (c == ' ') {
+        out += "space";
+    } else if (c == '\t') {
+        out += "tab";
+    } else if (c == '\n' || c == '\r') {
+        out += "new line";
+    } else if (u_isdigit(c)) {
+        out += utf8(c);
+    } else if (const SymbolName* symbol = findSymbol(utf8(c))) {
+        out += symbol->name;
+    } else {
+        appendLetter(out, c, capitals);
+    }
+}
+
+std::string wrapped(std::string_view inner) {
+    std::string out = "<speak>";
+    out += inner;
+    out += "</speak>";
+    return out;
+}
+
+std::string textMarkup(std::string_view body, const SpeechSettings& settings) {
+    if (settings.spelling) {
+        return mapText(body, [&](std::string& out, UChar32 c, bool) {
+            if (u_isspace(c)) {
+                out += ' ';
+                return;
+            }
+            appendCharacter(out, c, settings.capitals);
+            out += ' ';
+        });
+    }
+    if (settings.punctuation == Punctuation::none) return std::string(body);
+    return mapText(body, [&](std::string& out, UChar32 c, bool beforeBreak) {
+        const std::string character = utf8(c);
+        const SymbolName* symbol = findSymbol(character);
+        if (!symbol || symbol->mode > settings.punctuation) {
+            appendEscaped(out, character);
+            return;
+        }
+        out += ' ';
+        out += symbol->name;
+        out += ' ';
+        if (symbol->shapesSpeech && beforeBreak) out += character;
+    });
+}
+
+std::string characterMarkup(std::string_view body, CapitalLetters capitals) {
+    // The server sends the space character as its name.
+    if (body == "space") body = " ";
+    std::string out;
+    for (std::size_t at = 0; at < body.size();) {
+        if (!out.empty()) out += ' ';
+        appendCharacter(out, nextCodePoint(body, at), capitals);
+    }
+    return wrapped(out);
+}
+
+// One part of a key name: a modifier or the key.
+void appendKeyPart(std::string& out, std::string_view part, CapitalLetters capitals) {
+    std::size_t at = 0;
+    const UChar32 first = part.empty() ? 0 : nextCodePoint(part, at);
+    if (!part.empty() && at == part.size()) {
+        appendCharacter(out, first, capitals);
+        return;
+    }
+    if (const auto words = keyWords(part)) {
+        out += *words;
+        return;
+    }
+    if (part.starts_with("kp-") && part.size() > 3) {
+        out += "keypad ";
+        appendKeyPart(out, part.substr(3), capitals);
+        return;
+    }
+    // Function keys: the letter F, then the number.
+    if (part.size() > 1 && (part[0] == 'f' || part[0] == 'F') &&
+        part.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+        out += "<say-as interpret-as=\"characters\">F</say-as> ";
+        out += part.substr(1);
+        return;
+    }
+    std::string words(part);
+    for (char& c : words)
+        if (c == '-') c = ' ';
+    appendEscaped(out, words);
+}
+
+std::string keyMarkup(std::string_view body, CapitalLetters capitals) {
+    std::string out;
+    // Prefixes are parted by underscores; a key named by the underscore itself
+    // is sent as "underscore", so every underscore is a separator.
+    std::size_t from = 0;
+    while (from <= body.size()) {
+        std::size_t to = body.find('_', from);
+        if (to == std::string_view::npos) to = body.size();
+        if (to > from) {
+            if (!out.empty()) out += ' ';
+            appendKeyPart(out, body.substr(from, to - from), capitals);
+        }
+        from = to + 1;
+    }
+    return wrapped(out);
+}
+
+std::string iconMarkup(std::string_view body) {
+    std::string words(body);
+    for (char& c : words)
+        if (c == '-' || c == '_') c = ' ';
+    std::string out;
+    appendEscaped(out, words);
+    return wrapped(out);
+}
+
+}  // namespace
+
+std::string engineMarkup(MessageKind kind, std::string_view body, const SpeechSettings& settings) {
+    switch (kind) {
+    case MessageKind::text: return textMarkup(body, settings);
+    case MessageKind::character: return characterMarkup(body, settings.capitals);
+    case MessageKind::key: return keyMarkup(body, settings.capitals);
+    case MessageKind::soundIcon: return iconMarkup(body);
+    }
+    return {};
+}
+
+}  // namespace Speechd

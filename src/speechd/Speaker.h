@@ -1,0 +1,77 @@
+#pragma once
+// Speaks one message at a time on a thread of its own, through the Vantrel
+// library, and reports it to the server as the protocol asks: 701 BEGIN, the
+// audio in 705 frames of about 20 ms, each 700 mark right after the audio
+// before it, then 702 END, or 703 STOP / 704 PAUSE when interrupted.
+//
+// Each message starts with its first audible sample (above -60 dBFS): the
+// engine's silent lead-in is dropped, and the marks move with it. The audio
+// is handed over no faster than it plays, a little ahead of real time, so
+// that what the server still has to play when a stop comes stays short.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "Output.h"
+
+struct vantrel_engine;
+
+namespace Speechd {
+
+class Speaker {
+public:
+    struct Message {
+        std::string markup;  // speech markup for the engine
+        std::string voice;   // a voice by name, tried first; may be empty
+        std::string fallbackVoice;
+        int rate = 0, pitch = 0, volume = 0;
+    };
+    enum class Ending { stop, pause };
+
+    // Samples per frame (20 ms) and how far ahead of real time the audio may run.
+    static constexpr std::size_t frameSamples = 882;
+    static constexpr double aheadSeconds = 0.06;
+    // -60 dBFS of full scale (32768 * 10^(-60/20) = 32.8): the first sample
+    // above it is the first audible one.
+    static constexpr int audibleLevel = 33;
+
+    explicit Speaker(Output& output);
+    ~Speaker();
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+
+    // False when the engine could not be made.
+    bool ready() const { return m_engine != nullptr; }
+    // Whether a message is still being spoken (its last event not yet sent).
+    bool busy() const;
+    // Starts a message; false, changing nothing, while another is being spoken.
+    bool speak(Message message);
+    // Ends the message being spoken within a frame; nothing when there is none.
+    void interrupt(Ending ending);
+
+private:
+    class Stream;
+
+    void run();
+    void speakOne(const Message& message);
+    // What was asked of the message being spoken, if anything.
+    std::optional<Ending> ending() const;
+    void finish(std::string_view event);
+
+    Output& m_output;
+    vantrel_engine* m_engine = nullptr;  // owned; used by the speaking thread only, cancelled from any
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Message> m_next;
+    bool m_busy = false;
+    std::optional<Ending> m_ending;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+}  // namespace Speechd

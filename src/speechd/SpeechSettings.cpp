@@ -1,0 +1,70 @@
+#include "SpeechSettings.h"
+
+#include <array>
+#include <charconv>
+
+#include "AsciiCase.h"
+#include "VoiceTypes.h"
+
+namespace Speechd {
+
+namespace {
+
+using Result = SpeechSettings::Result;
+
+// -100..100 as the server writes it.
+Result applyLevel(int& target, std::string_view value) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || number < -100 || number > 100)
+        return Result::invalid;
+    target = number;
+    return Result::applied;
+}
+
+template <class T, std::size_t N>
+Result applyWord(T& target, std::string_view value, const std::array<std::pair<std::string_view, T>, N>& words) {
+    for (const auto& [word, meaning] : words) {
+        if (equalsIgnoringCase(word, value)) {
+            target = meaning;
+            return Result::applied;
+        }
+    }
+    return Result::invalid;
+}
+
+constexpr std::array<std::pair<std::string_view, Punctuation>, 4> punctuationWords{{
+    {"none", Punctuation::none}, {"some", Punctuation::some}, {"most", Punctuation::most}, {"all", Punctuation::all}}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> spellingWords{{{"on", true}, {"off", false}}};
+constexpr std::array<std::pair<std::string_view, CapitalLetters>, 3> capitalWords{{
+    {"none", CapitalLetters::none}, {"spell", CapitalLetters::spell}, {"icon", CapitalLetters::icon}}};
+
+}  // namespace
+
+Result SpeechSettings::apply(std::string_view name, std::string_view value) {
+    if (name == "rate") return applyLevel(rate, value);
+    if (name == "pitch") return applyLevel(pitch, value);
+    if (name == "volume") return applyLevel(volume, value);
+    if (name == "punctuation_mode") return applyWord(punctuation, value, punctuationWords);
+    if (name == "spelling_mode") return applyWord(spelling, value, spellingWords);
+    if (name == "cap_let_recogn") return applyWord(capitals, value, capitalWords);
+    if (name == "voice") {
+        if (!stockVoiceFor(value)) return Result::invalid;
+        voiceType = std::string(value);
+        return Result::applied;
+    }
+    if (name == "synthesis_voice") {
+        if (value == "NULL" || value.empty())
+            synthesisVoice.reset();
+        else
+            synthesisVoice = std::string(value);
+        return Result::applied;
+    }
+    if (name == "pitch_range") {
+        int ignored = 0;
+        return applyLevel(ignored, value) == Result::invalid ? Result::invalid : Result::ignored;
+    }
+    return Result::ignored;
+}
+
+}  // namespace Speechd

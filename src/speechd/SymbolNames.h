@@ -1,0 +1,23 @@
+#pragma once
+// The spoken names of punctuation and other symbols, for reading them out
+// (punctuation modes, single characters, keys, spelling). Each symbol belongs
+// to the first punctuation mode that reads it: "some" reads the symbols that
+// carry meaning of their own, "most" adds brackets, quotes and dashes, "all"
+// adds the marks that end sentences and clauses.
+#include <string_view>
+
+#include "SpeechSettings.h"
+
+namespace Speechd {
+
+struct SymbolName {
+    std::string_view symbol;  // one character, UTF-8
+    std::string_view name;
+    Punctuation mode;         // the first mode that reads it
+    bool shapesSpeech;        // a pause or an intonation of its own, kept after its name
+};
+
+// The symbol's entry, or nullptr for a character that is no listed symbol.
+const SymbolName* findSymbol(std::string_view character);
+
+}  // namespace Speechd

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Where the Vantrel library itself places the marks of a markup text: one
+line "NAME SAMPLE" a mark. Usage: engine_marks.py LIBVANTREL MARKUP
+
+Run as a process of its own, so that a library built with sanitizers can be
+loaded with their runtimes preloaded (LD_PRELOAD) without the test's own
+interpreter running under them."""
+import ctypes
+import sys
+
+VANTREL_SSML = 1
+VANTREL_EVENT_MARK = 3
+
+
+class Event(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("text_offset", ctypes.c_size_t), ("text_length", ctypes.c_size_t),
+                ("sample", ctypes.c_uint64), ("name", ctypes.c_char_p)]
+
+
+class Chunk(ctypes.Structure):
+    _fields_ = [("samples", ctypes.POINTER(ctypes.c_int16)), ("sample_count", ctypes.c_size_t),
+                ("events", ctypes.POINTER(Event)), ("event_count", ctypes.c_size_t)]
+
+
+def main(library, markup):
+    lib = ctypes.CDLL(library)
+    lib.vantrel_new.restype = ctypes.c_void_p
+    lib.vantrel_start.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint]
+    lib.vantrel_next.argtypes = [ctypes.c_void_p, ctypes.POINTER(Chunk)]
+    lib.vantrel_free.argtypes = [ctypes.c_void_p]
+    engine = lib.vantrel_new()
+    text = markup.encode()
+    if lib.vantrel_start(engine, text, len(text), VANTREL_SSML) != 0:
+        sys.exit("vantrel_start failed")
+    chunk = Chunk()
+    while lib.vantrel_next(engine, ctypes.byref(chunk)) == 1:
+        for k in range(chunk.event_count):
+            event = chunk.events[k]
+            if event.type == VANTREL_EVENT_MARK:
+                print(event.name.decode(), event.sample)
+    lib.vantrel_free(engine)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
