@@ -34,6 +34,21 @@ private:
     std::size_t m_word = 0;
 };
 
+// The first prefix of a text read for a whole-text rendering; an hour of
+// speech is about 45 KB of prose.
+constexpr std::size_t firstPrefix = std::size_t(256) << 10;
+
+// The end of a prefix of about `size` bytes: at the next white space, or,
+// in a word without end, at the next character.
+std::size_t prefixEnd(std::string_view text, std::size_t size) {
+    if (size >= text.size()) return text.size();
+    const std::size_t space = text.find_first_of(" \t\n\r", size);
+    if (space != std::string_view::npos && space - size < 4096) return space;
+    std::size_t end = size;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end;
+}
+
 // A finished sample as the output holds it, at its level.
 float levelled(double x, Levels& levels, std::uint64_t sample) {
     const float f = float(x);
@@ -187,6 +202,10 @@ bool Engine::nextUtterance() {
     return renderUtterance(u, source, nullptr, &m_samples, m_events);
 }
 
+// A text is read in growing prefixes until one reaches past the one-hour
+// limit, so that a text of many hours costs no more than the hour that can be
+// rendered. What is cut off lies beyond the hour: the samples of the hour are
+// those of the whole text.
 Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const Options& options) {
     reset();
     m_control.cancelled.store(false);
@@ -195,12 +214,18 @@ Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const O
     source.options = options;
     source.prepare(renderParams().pitch);
     const std::string_view spoken = source.spoken();
-    Utterance u = Utterance::read(source, {0, spoken.size(), spoken.size()});
+    const SynthParams params = renderParams();
 
     Rendering rendering;
-    const SynthParams params = renderParams();
-    rendering.plannedSamples =
-        Synth::lengthOf(Synth::plan(u.clauses, params, Synth::Pacing{m_prosody.pace(), u.prosody, u.anchors}).segments);
+    Utterance u;
+    for (std::size_t size = firstPrefix;; size *= 2) {
+        const std::size_t end = prefixEnd(spoken, size);
+        source.anchor = 0;
+        u = Utterance::read(source, {0, end, end});
+        rendering.plannedSamples = Synth::lengthOf(
+            Synth::plan(u.clauses, params, Synth::Pacing{m_prosody.pace(), u.prosody, u.anchors}).segments);
+        if (rendering.plannedSamples > Synth::maxSamples || end == spoken.size()) break;
+    }
     if (rendering.plannedSamples > Synth::maxSamples && tooLong == TooLong::refuse) {
         rendering.result = Rendering::Result::tooLong;
         return rendering;

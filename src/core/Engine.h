@@ -43,7 +43,9 @@ public:
         enum class Result { done, cancelled, tooLong } result = Result::done;
         std::vector<float> samples;
         std::vector<SpeechEvent> events;
-        std::size_t plannedSamples = 0;  // the text's full length; beyond the samples when cut
+        // The text's length in samples; for a text beyond the one-hour
+        // limit, the length of as much of it as was read, itself beyond it.
+        std::size_t plannedSamples = 0;
     };
     enum class TooLong { refuse, cut };  // at the one-hour limit: render nothing, or the first hour
 
