@@ -140,12 +140,15 @@ Utterance Utterance::read(SpokenText& source, const UtteranceBounds::Range& rang
     if (!source.markup) return u;
 
     applyProsody(u, *source.markup);
+    // Each anchor stands before the first word that starts at or after it.
+    std::vector<std::size_t> wordStarts;
+    for (const auto& clause : u.clauses)
+        for (const auto& word : clause.words) wordStarts.push_back(word.at);
     const auto& anchors = source.markup->anchors;
+    std::size_t before = 0;
     for (; source.anchor < anchors.size() && anchors[source.anchor].at <= range.end; ++source.anchor) {
         const Ssml::Anchor& anchor = anchors[source.anchor];
-        std::size_t before = 0;
-        for (const auto& clause : u.clauses)
-            for (const auto& word : clause.words) before += word.at < anchor.at ? 1 : 0;
+        while (before < wordStarts.size() && wordStarts[before] < anchor.at) ++before;
         u.anchors.push_back({before, anchor.pause});
         u.places.push_back({anchor.mark, anchor.name, anchor.source});
     }
