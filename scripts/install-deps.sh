@@ -7,6 +7,8 @@ packages=(
   # toolchain and core libraries
   build-essential cmake pkg-config git
   libicu-dev nlohmann-json3-dev
+  # --say plays through libpulse-simple: its header here, the library loaded at run time
+  libpulse-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # sanitizer and fuzzing builds
@@ -16,9 +18,8 @@ packages=(
   libgl-dev
   # a monospaced font for the CRT look
   fonts-dejavu-core
-  # real audio and display for the end-to-end tests; --say plays through
-  # libpulse-simple (its header here, the library loaded at run time)
-  pulseaudio pulseaudio-utils libpulse-dev xvfb xdotool dbus dbus-x11 x11-utils
+  # real audio and display for the end-to-end tests
+  pulseaudio pulseaudio-utils xvfb xdotool dbus dbus-x11 x11-utils
   # packaging checks: desktop entry, AppStream metainfo, Debian package
   desktop-file-utils appstream dpkg-dev file
 )
