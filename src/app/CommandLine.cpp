@@ -105,21 +105,14 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         command.snapshotText = args.flagText("--text");
         return command;
     }
-    if (args.find("--say")) {
-        command.mode = Mode::say;
-        if (const auto text = args.flagText("--say"))
-            command.text = *text;
+    if (args.find("--say") || args.find("--say-file")) {
+        // The text of --say, or else the path of --say-file.
+        const bool file = !args.find("--say");
+        command.mode = file ? Mode::sayFile : Mode::say;
+        if (const auto value = file ? args.flagValue("--say-file") : args.flagText("--say"))
+            (file ? command.path : command.text) = *value;
         else
-            command.problem = "--say needs a text";
-        parseSpeech(args, command);
-        return command;
-    }
-    if (args.find("--say-file")) {
-        command.mode = Mode::sayFile;
-        if (const auto path = args.flagValue("--say-file"))
-            command.path = *path;
-        else
-            command.problem = "--say-file needs a path, or - for standard input";
+            command.problem = file ? "--say-file needs a path, or - for standard input" : "--say needs a text";
         parseSpeech(args, command);
         return command;
     }
