@@ -3,7 +3,8 @@
 into a staged prefix, which is then moved (the tree must not care where it
 lies), and examples/speak.c built with nothing but
 `cc example.c $(pkg-config --cflags --libs vantrel)` and PKG_CONFIG_PATH
-pointing into the tree. The example's WAV must be the golden render of its
+pointing into the tree (and, in a sanitizer build, EXAMPLE_CFLAGS, the
+sanitizer's own flags, which its library needs). The example's WAV must be the golden render of its
 text, its word lines those of the text."""
 import glob
 import hashlib
@@ -76,11 +77,11 @@ class Install(unittest.TestCase):
         self.assertTrue(0 < times[0] < times[1] < 1.6, times)
 
     def test_example_with_the_library_path(self):
-        self.sh("cc example.c $(pkg-config --cflags --libs vantrel) -o speak")
+        self.sh("cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -o speak")
         self.check_example('LD_LIBRARY_PATH="$(pkg-config --variable=libdir vantrel)" ', "speak")
 
     def test_example_with_an_rpath(self):
-        self.sh('cc example.c $(pkg-config --cflags --libs vantrel) -Wl,-rpath,"$(pkg-config --variable=libdir vantrel)"'
+        self.sh('cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -Wl,-rpath,"$(pkg-config --variable=libdir vantrel)"'
                 " -o speak-rpath")
         self.check_example("", "speak-rpath")
 
