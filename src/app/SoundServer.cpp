@@ -55,7 +55,7 @@ std::unique_ptr<SoundServer> SoundServer::open(std::string& error) {
         error = library.missing;
         return nullptr;
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, Audio::sampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, Audio::sampleRate, 1};
     // A fifth of a second queued at the server: Ctrl+C silences at once, and
     // playback starts with the first few milliseconds, even of a short
     // utterance that is followed by a wait for the next line.
@@ -67,7 +67,7 @@ std::unique_ptr<SoundServer> SoundServer::open(std::string& error) {
     buffer.fragsize = std::uint32_t(-1);
     int code = 0;
     pa_simple* stream =
-        library.open(nullptr, "vantrel", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, &buffer, &code);
+        library.open(nullptr, "vantrel", PA_STREAM_PLAYBACK, nullptr, "speech", &format, nullptr, &buffer, &code);
     if (!stream) {
         error = std::string("cannot reach the sound server: ") + library.describe(code);
         return nullptr;
