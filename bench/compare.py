@@ -3,6 +3,12 @@
 
   compare.py render  [--runs N] [--vantrel PATH]   --render of the first 6000 bytes of GPL-3
   compare.py startup [--runs N] [--vantrel PATH]   --phonemes hello against espeak-ng -q -x hello
+  compare.py say     [--runs N] [--vantrel PATH]   GPL-3 in full through --say-file GPL-3 --out -
+                                                   against espeak-ng --stdout -f GPL-3: time to the
+                                                   first 0.1 s of audio, peak memory, wall and CPU
+                                                   time per sample
+  compare.py pace    [--vantrel PATH]              words per minute of the default voice on a page
+                                                   of plain sentences at rate -100, 0, 50 and 100
 
 PATH is the vantrel executable to time, build/vantrel by default.
 
@@ -11,6 +17,7 @@ espeak-ng serves only as a yardstick here; it is installed on first use.
 import argparse
 import os
 import resource
+import select
 import shutil
 import statistics
 import subprocess
@@ -77,6 +84,90 @@ def render(vantrel, runs):
     print("peak memory %.1f MB (target <= %.1f MB: 16 bytes per sample + 40 MB)" % (rss / 1024, limit / 1024))
 
 
+def first_audio_and_totals(cmd, header_bytes):
+    """Runs cmd with its standard output read as it comes. Returns the
+    seconds until 0.1 s of audio (after header_bytes of header) had arrived,
+    the whole wall time, the child's CPU time (user + system), its peak
+    resident memory in KiB and the number of samples it wrote."""
+    first_bytes = header_bytes + 2 * 4410
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    fd = p.stdout.fileno()
+    received, first = 0, None
+    while True:
+        select.select([fd], [], [])
+        chunk = os.read(fd, 1 << 20)
+        if not chunk:
+            break
+        received += len(chunk)
+        if first is None and received >= first_bytes:
+            first = time.perf_counter() - start
+    p.wait()
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if p.returncode != 0:
+        sys.exit("%s failed with status %d" % (cmd[0], p.returncode))
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return first, wall, cpu, after.ru_maxrss, (received - header_bytes) // 2
+
+
+def say(vantrel, runs):
+    ours = [vantrel, "--say-file", GPL, "--out", "-"]
+    theirs = ["espeak-ng", "--stdout", "-f", GPL]
+    # ru_maxrss of RUSAGE_CHILDREN is the largest child so far: measure our
+    # memory in a process tree that has run nothing larger.
+    rss = peak_rss_kib(ours)
+    a, b = [], []
+    for _ in range(runs):
+        a.append(first_audio_and_totals(ours, 44))
+        b.append(first_audio_and_totals(theirs, 44))
+    med = lambda runs_, k: statistics.median(r[k] for r in runs_)
+    na, nb = a[0][4], b[0][4]
+    print("GPL-3 (%d bytes), median of %d runs" % (os.path.getsize(GPL), runs))
+    print("                      vantrel      espeak-ng")
+    print("first 0.1 s of audio  %7.1f ms   %7.1f ms   (target <= 100 ms)" % (med(a, 0) * 1000, med(b, 0) * 1000))
+    print("audio                 %7.1f s    %7.1f s" % (na / 44100, nb / 22050))
+    print("wall time             %7.2f s    %7.2f s" % (med(a, 1), med(b, 1)))
+    print("CPU time              %7.2f s    %7.2f s" % (med(a, 2), med(b, 2)))
+    # The targets count samples; espeak-ng makes half as many per second
+    # (22050 Hz), so per second of audio is shown too, the stricter measure.
+    for what, k, target in (("wall", 1, 0.6), ("CPU", 2, 1.0)):
+        per_sample = (med(a, k) / na) / (med(b, k) / nb)
+        per_second = (med(a, k) / (na / 44100)) / (med(b, k) / (nb / 22050))
+        print("%s time vantrel/espeak-ng: per sample %.3f (target <= %.1f), per second of audio %.3f" % (
+            what, per_sample, target, per_second))
+    print("peak memory %.1f MB (target <= 64 MB)" % (rss / 1024))
+
+
+# Plain sentences of everyday words, as a screen reader meets them.
+PAGE = (
+    "The morning train was late again, so we walked along the river to the old bridge. "
+    "A small boat drifted past with two children waving from the deck. "
+    "My sister bought fresh bread and a jar of honey at the market near the station. "
+    "We talked about the weather, the garden, and the book she had just finished. "
+    "In the afternoon the sky turned grey and a cold wind came down from the hills. "
+    "Everyone hurried home before the rain began to fall on the quiet streets. "
+    "The lights came on one by one in the windows across the square. "
+    "After dinner we played cards by the fire and listened to the storm outside. "
+    "By midnight the clouds had gone and the stars were bright above the town. "
+    "It was a simple day, but it is the one I remember best from that year."
+)
+
+
+def pace(vantrel):
+    words = len(PAGE.split())
+    print("a page of %d words in %d plain sentences, default voice" % (words, PAGE.count(".")))
+    for rate in (-100, 0, 50, 100):
+        r = subprocess.run([vantrel, "--say", PAGE, "--rate", str(rate), "--out", "-", "--raw"],
+                           check=True, capture_output=True)
+        minutes = len(r.stdout) / 2 / 44100 / 60
+        note = " (target >= 600)" if rate == 100 else ""
+        print("rate %4d: %5.0f words per minute%s" % (rate, words / minutes, note))
+    r = subprocess.run(["espeak-ng", "--stdout", PAGE], check=True, capture_output=True)
+    print("espeak-ng default: %5.0f words per minute" % (words / ((len(r.stdout) - 44) / 2 / 22050 / 60)))
+
+
 def startup(vantrel, runs):
     a = [vantrel, "--phonemes", "hello"]
     b = ["espeak-ng", "-q", "-x", "hello"]
@@ -88,7 +179,7 @@ def startup(vantrel, runs):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=["render", "startup"])
+    parser.add_argument("what", choices=["render", "startup", "say", "pace"])
     parser.add_argument("--runs", type=int, default=None)
     parser.add_argument("--vantrel", default=VANTREL, help="executable to time (default: build/vantrel)")
     args = parser.parse_args()
@@ -97,6 +188,10 @@ def main():
     ensure_espeak()
     if args.what == "render":
         render(args.vantrel, args.runs or 5)
+    elif args.what == "say":
+        say(args.vantrel, args.runs or 3)
+    elif args.what == "pace":
+        pace(args.vantrel)
     else:
         startup(args.vantrel, args.runs or 51)
 

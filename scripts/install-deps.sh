@@ -7,6 +7,8 @@ packages=(
   # toolchain and core libraries
   build-essential cmake pkg-config git
   libicu-dev nlohmann-json3-dev
+  # --say plays through libpulse-simple: its header here, the library loaded at run time
+  libpulse-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 time
   # sanitizer and fuzzing builds

@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
+#include <charconv>
 #include <string_view>
 #include <vector>
 
+#include "PrintablePath.h"
 #include "Unicode.h"
 
 namespace {
@@ -40,6 +42,45 @@ private:
     std::vector<std::string_view> m_args;
 };
 
+// A whole number from -100 to 100, written plainly: digits with an optional sign.
+std::optional<int> prosodyValue(std::string_view typed) {
+    if (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    if (typed.empty() || error != std::errc() || end != typed.data() + typed.size() || value < -100 || value > 100)
+        return std::nullopt;
+    return value;
+}
+
+// The options of --say and --say-file; the first problem found is kept.
+void parseSpeech(const Arguments& args, CommandLine& command) {
+    CommandLine::Speech& speech = command.speech;
+    const auto refuse = [&](std::string problem) {
+        if (command.problem.empty()) command.problem = std::move(problem);
+    };
+    const auto valueOf = [&](std::string_view flag, std::string_view what) -> std::optional<std::string> {
+        if (!args.find(flag)) return std::nullopt;
+        auto value = args.flagValue(flag);
+        if (!value) refuse(std::string(flag) + " needs " + std::string(what));
+        return value;
+    };
+    speech.out = valueOf("--out", "a path, or - for standard output");
+    if (const auto voice = valueOf("--voice", "a voice name")) speech.voice = Unicode::sanitize(*voice);
+    for (const auto& [flag, field] : {std::pair{"--rate", &Prosody::rate}, std::pair{"--pitch", &Prosody::pitch},
+                                      std::pair{"--volume", &Prosody::volume}}) {
+        const auto typed = valueOf(flag, "a whole number from -100 to 100");
+        if (!typed) continue;
+        if (const auto value = prosodyValue(*typed))
+            speech.prosody.*field = *value;
+        else
+            refuse(std::string(flag) + " takes a whole number from -100 to 100, not \"" + printablePath(*typed) + "\"");
+    }
+    speech.raw = args.find("--raw").has_value();
+    speech.ssml = args.find("--ssml").has_value();
+    speech.lines = args.find("--lines").has_value();
+    if (speech.raw && !speech.out) refuse("--raw needs --out: the sound server takes no raw samples from here");
+}
+
 }  // namespace
 
 CommandLine CommandLine::parse(int argc, char** argv) {
@@ -62,6 +103,21 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         command.path = *path;
         command.preset = args.flagText("--preset");
         command.snapshotText = args.flagText("--text");
+        return command;
+    }
+    if (args.find("--say") || args.find("--say-file")) {
+        // The text of --say, or else the path of --say-file.
+        const bool file = !args.find("--say");
+        command.mode = file ? Mode::sayFile : Mode::say;
+        if (const auto value = file ? args.flagValue("--say-file") : args.flagText("--say"))
+            (file ? command.path : command.text) = *value;
+        else
+            command.problem = file ? "--say-file needs a path, or - for standard input" : "--say needs a text";
+        parseSpeech(args, command);
+        return command;
+    }
+    if (args.find("--voices")) {
+        command.mode = Mode::voices;
         return command;
     }
     // --help and --version only stand in for the window, as GNU tools do.

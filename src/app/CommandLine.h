@@ -1,22 +1,38 @@
 #pragma once
 // The process arguments, parsed once into the mode to run and its values.
-// Paths keep their bytes exactly as given; texts and preset names are read
+// Paths keep their bytes exactly as given; texts and voice names are read
 // as UTF-8, each invalid byte as U+FFFD.
 #include <optional>
 #include <string>
 
+#include "Prosody.h"
+
 struct CommandLine {
-    enum class Mode { phonemes, render, snapshot, help, version, window };
+    enum class Mode { phonemes, render, snapshot, say, sayFile, voices, help, version, window };
+
+    // How --say and --say-file speak.
+    struct Speech {
+        std::optional<std::string> out;    // --out: a path, or "-" for standard output
+        bool raw = false;                  // --raw: samples without a WAV header
+        std::optional<std::string> voice;  // --voice
+        Prosody prosody;                   // --rate, --pitch, --volume
+        bool ssml = false;                 // --ssml
+        bool lines = false;                // --lines: every line an utterance
+    };
 
     Mode mode = Mode::window;
-    std::string text;                         // the text of --phonemes or --render
-    std::string path;                         // the path of --render or --snapshot
+    std::string text;                         // the text of --phonemes, --render or --say
+    std::string path;                         // the path of --render, --snapshot or --say-file
     std::optional<std::string> preset;        // --preset, for --render and --snapshot
     std::optional<std::string> snapshotText;  // --text, for --snapshot
+    Speech speech;
+    // Why the arguments of --say or --say-file cannot run, or empty.
+    std::string problem;
 
     // The first of these that applies, wherever the flags stand: --phonemes
     // with a text, --render with a text and a path, --snapshot with a path,
-    // --help, --version, else the window. A flag's value is the argument
-    // after its first occurrence, even one that looks like a flag.
+    // --say, --say-file, --voices, --help, --version, else the window. A
+    // flag's value is the argument after its first occurrence, even one that
+    // looks like a flag.
     static CommandLine parse(int argc, char** argv);
 };

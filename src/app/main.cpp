@@ -20,6 +20,7 @@
 #include "Presets.h"
 #include "PrintablePath.h"
 #include "SampleStats.h"
+#include "SayMode.h"
 #include "StandardStreams.h"
 #include "WavWriter.h"
 
@@ -94,6 +95,9 @@ void printUsage() {
     printLine(
         "usage: vantrel [--phonemes TEXT | --render TEXT PATH | --snapshot PATH]\n"
         "               [--preset NAME] [--text TEXT]\n"
+        "       vantrel --say TEXT [options]\n"
+        "       vantrel --say-file PATH [options]\n"
+        "       vantrel --voices\n"
         "\n"
         "With no mode, opens the Vantrel window.\n"
         "\n"
@@ -105,11 +109,25 @@ void printUsage() {
         "  --preset NAME         stock voice for --render and --snapshot (any case):\n"
         "                        CLASSIC, DEEP THOUGHT, SPRITE, MODULATED, TRANSFORMER,\n"
         "                        INVADER, ORACLE, MICRO, HARMONIZER, CHOIR, WHISPER, DRONE\n"
+        "  --say TEXT            speak TEXT through the sound server\n"
+        "  --say-file PATH       speak a file as it arrives; PATH - reads standard input\n"
+        "    --out PATH          write WAV instead of playing; - streams it to standard\n"
+        "                        output (RIFF and data sizes 0xFFFFFFFF there)\n"
+        "    --raw               with --out: headerless 16-bit little-endian samples\n"
+        "    --voice NAME        a stock or saved voice, any case (default CLASSIC)\n"
+        "    --rate N  --pitch N  --volume N\n"
+        "                        -100..100, 0 the voice as it is\n"
+        "    --ssml              each paragraph (each line with --lines) is an SSML\n"
+        "                        document\n"
+        "    --lines             every line is an utterance (default: paragraphs)\n"
+        "  --voices              list the voices, one per line: stock, then saved\n"
         "  --help                show this help\n"
         "  --version             show the version\n"
         "\n"
-        "Every line goes to standard output; errors begin with \"error: \".\n"
-        "A WAV or PNG written to standard output itself stands alone there.\n"
+        "--phonemes, --render and --snapshot print every line to standard output;\n"
+        "errors begin with \"error: \". A WAV or PNG written to standard output itself\n"
+        "stands alone there. --say and --say-file keep standard output for audio and\n"
+        "print errors, and nothing else, to standard error.\n"
         "Exit status: 0 on success, 1 on any failure.");
 }
 
@@ -167,6 +185,11 @@ int run(const CommandLine& command, char* programName) {
         return phonemeMode(command.text);
     case CommandLine::Mode::render:
         return renderMode(command);
+    case CommandLine::Mode::say:
+    case CommandLine::Mode::sayFile:
+        return sayMode(command);
+    case CommandLine::Mode::voices:
+        return voicesMode();
     case CommandLine::Mode::help:
         printUsage();
         return 0;

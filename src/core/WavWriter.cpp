@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::uint32_t sampleRate = 44100;
-constexpr std::size_t headerSize = 44;
+using WavWriter::headerSize;
 
 void putU32(std::uint8_t*& out, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) *out++ = std::uint8_t(v >> (8 * k));
@@ -26,11 +26,12 @@ void putTag(std::uint8_t*& out, const char (&tag)[5]) {
     out += 4;
 }
 
-// The 44-byte header for `samples` samples.
-void putHeader(std::uint8_t*& out, std::size_t samples) {
-    const auto dataBytes = std::uint32_t(2 * samples);
+// The 44-byte header for `samples` samples, or for a stream of unknown length.
+void putHeader(std::uint8_t*& out, std::optional<std::uint64_t> samples) {
+    const bool known = samples && *samples <= WavWriter::maxSamples;
+    const auto dataBytes = known ? std::uint32_t(2 * *samples) : 0xFFFFFFFFu;
     putTag(out, "RIFF");
-    putU32(out, 36 + dataBytes);
+    putU32(out, known ? 36 + dataBytes : 0xFFFFFFFFu);
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     putU32(out, 16);
@@ -58,6 +59,13 @@ void encodeInto(std::uint8_t* out, const std::vector<float>& samples) {
 }  // namespace
 
 namespace WavWriter {
+
+std::array<std::uint8_t, headerSize> header(std::optional<std::uint64_t> samples) {
+    std::array<std::uint8_t, headerSize> bytes{};
+    std::uint8_t* out = bytes.data();
+    putHeader(out, samples);
+    return bytes;
+}
 
 std::vector<std::uint8_t> encode(const std::vector<float>& samples) {
     if (samples.size() > maxSamples) return {};

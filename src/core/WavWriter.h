@@ -1,7 +1,9 @@
 #pragma once
 // 16-bit mono 44.1 kHz PCM WAV files with the canonical 44-byte header.
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@ struct Result {
 
 // Largest sample count whose sizes fit the format's 32-bit fields.
 constexpr std::uint64_t maxSamples = (0xFFFFFFFFull - 36) / 2;
+
+constexpr std::size_t headerSize = 44;
+// The header of a file of samples samples; without a count (a stream whose
+// length is not known in advance, or one too long for the format), RIFF and
+// data sizes are 0xFFFFFFFF, as streaming readers expect.
+std::array<std::uint8_t, headerSize> header(std::optional<std::uint64_t> samples);
 
 // A sample as 16-bit PCM: a single-precision product truncated toward zero,
 // the scale differing by sign; 1 and above (and NaN) give 32767, below -1 -32768.

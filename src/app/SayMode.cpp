@@ -1,0 +1,113 @@
+#include "SayMode.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AudioFileSink.h"
+#include "Engine.h"
+#include "Playback.h"
+#include "PrintablePath.h"
+#include "StandardStreams.h"
+#include "UtteranceReader.h"
+#include "VoiceCatalog.h"
+
+namespace {
+
+int fail(const std::string& message) {
+    StandardStreams::printErrorLine("error: " + message);
+    return 1;
+}
+
+// Samples per chunk into a file: larger chunks, fewer writes. Playback takes
+// the engine's own size, the unit in which a stop reaches the server.
+constexpr std::size_t fileChunkSamples = 16384;
+
+// The file to read, opened before anything is written; -1 with the reason
+// in problem.
+int openInput(const std::string& path, std::string& problem) {
+    if (path == "-") return STDIN_FILENO;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    const int err = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (err) {
+        if (fd >= 0) ::close(fd);
+        problem = printablePath(path) + ": " + std::strerror(err);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int sayMode(const CommandLine& command) {
+    const CommandLine::Speech& speech = command.speech;
+    if (!command.problem.empty()) return fail(command.problem);
+
+    // Everything that can be refused is, before any output.
+    Engine engine;
+    if (speech.voice) {
+        VoiceCatalog voices;
+        const auto voice = voices.find(*speech.voice);
+        if (!voice) return fail("unknown voice \"" + printablePath(*speech.voice) + "\" (vantrel --voices lists them)");
+        engine.setVoice(*voice);
+    }
+    engine.setProsody(speech.prosody);  // in range: the command line checked it
+
+    const auto split = speech.lines ? UtteranceBounds::Split::lines : UtteranceBounds::Split::paragraphs;
+    std::optional<UtteranceReader> input;
+    if (command.mode == CommandLine::Mode::say) {
+        input.emplace(command.text, split);
+    } else {
+        std::string problem;
+        const int fd = openInput(command.path, problem);
+        if (fd < 0) return fail(problem);
+        input.emplace(fd, split);
+    }
+
+    std::unique_ptr<SampleSink> sink;
+    if (speech.out) {
+        auto file = std::make_unique<AudioFileSink>(
+            *speech.out, speech.raw ? AudioFileSink::Format::raw : AudioFileSink::Format::wav);
+        if (file->failed()) return file->failure().empty() ? 1 : fail(file->failure());
+        sink = std::move(file);
+        engine.setChunkSamples(fileChunkSamples);
+    } else {
+        std::string problem;
+        sink = Playback::open(problem);
+        if (!sink) return fail(problem);
+    }
+
+    // Each utterance is its own text for the engine; with --ssml, its own
+    // document, whose paragraphs (<p>) are utterances again.
+    const Engine::Options options{.ssml = speech.ssml, .split = UtteranceBounds::Split::paragraphs};
+    bool written = true;
+    while (written) {
+        const auto utterance = input->next();
+        if (!utterance) break;
+        engine.start(*utterance, options);
+        Engine::Chunk chunk;
+        while (written && engine.next(chunk) == Engine::Status::chunk) written = sink->write(chunk.samples);
+    }
+    if (written && input->error()) {
+        const std::string source = command.path == "-" ? "standard input" : printablePath(command.path);
+        return fail("cannot read " + source + ": " + std::strerror(input->error()));
+    }
+    if (!written || !sink->finish()) {
+        const std::string failure = sink->failure();
+        return failure.empty() ? 1 : fail(failure);
+    }
+    return 0;
+}
+
+int voicesMode() {
+    VoiceCatalog catalog;
+    // A name cannot break the list into two lines.
+    for (const VoiceCatalog::Voice& voice : catalog.voices()) StandardStreams::printLine(printablePath(voice.name));
+    return 0;
+}
