@@ -85,11 +85,11 @@ bool Effects::apply(std::span<double> samples, const SynthParams& p, double mixP
     for (std::size_t begin = 0; begin < n; begin += sinkChunk) {
         if (control && control->stopped()) return false;
         const std::size_t end = std::min(n, begin + sinkChunk);
-        for (std::size_t k = begin; k < end; ++k) {
-            if (limit) samples[k] *= gain;
-            if (k < fadeSamples) samples[k] *= k / fadeLength;
-            if (n - 1 - k < fadeSamples) samples[k] *= (n - 1 - k) / fadeLength;
-        }
+        if (limit)
+            for (std::size_t k = begin; k < end; ++k) samples[k] *= gain;
+        for (std::size_t k = begin; k < std::min(end, fadeSamples); ++k) samples[k] *= k / fadeLength;
+        for (std::size_t k = std::max(begin, n - std::min(n, fadeSamples)); k < end; ++k)
+            samples[k] *= (n - 1 - k) / fadeLength;
         sink(samples.subspan(begin, end - begin), begin);
         if (control) control->advance(end - begin);
     }

@@ -20,6 +20,10 @@ public:
     // Makes it n samples long. Memory it already has is kept, with whatever
     // it holds; only growing beyond it maps fresh memory, which reads 0.
     void resize(std::size_t n);
+    // Takes address space for up to `most` samples, without memory behind it
+    // until they are used: growing within it later keeps what is there and
+    // clears only pages never used before.
+    void reserve(std::size_t most);
     // Gives all memory back.
     void clear();
 
@@ -30,6 +34,8 @@ public:
     void releaseBefore(std::size_t end);
 
 private:
+    void map(std::size_t n, int flags);
+    void populate(std::size_t n);
     void unmap();
 
     void* m_mapping = nullptr;
@@ -37,6 +43,7 @@ private:
     double* m_data = nullptr;  // inside the mapping, at a 2 MiB boundary
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    std::size_t m_populated = 0;  // samples whose pages are in
     char* m_released = nullptr;  // end of the pages handed back so far
 };
 

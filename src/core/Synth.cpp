@@ -103,6 +103,7 @@ std::vector<float> render(const std::vector<PhonemeClause>& clauses, const Synth
 bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
                       std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory) {
     const std::size_t n = std::min(lengthOf(plan.segments), maxSamples);
+    if (memory == Memory::keep) m_buffer.reserve(maxSamples);
     m_buffer.resize(n);
     const std::span<double> buffer = m_buffer.samples();
     starts.assign(plan.segments.size() + 1, n);

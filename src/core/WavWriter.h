@@ -1,7 +1,6 @@
 #pragma once
 // 16-bit mono 44.1 kHz PCM WAV files with the canonical 44-byte header.
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,11 +24,12 @@ constexpr std::size_t headerSize = 44;
 std::array<std::uint8_t, headerSize> header(std::optional<std::uint64_t> samples);
 
 // A sample as 16-bit PCM: a single-precision product truncated toward zero,
-// the scale differing by sign; 1 and above (and NaN) give 32767, below -1 -32768.
+// the scale differing by sign; 1 and above (and NaN) give 32767, below -1
+// -32768. Written without branches, so that loops over samples vectorise.
 inline std::int16_t toPcm16(float x) {
-    if (x >= 1.0f || std::isnan(x)) return 32767;
-    if (x < -1.0f) return -32768;
-    const float scaled = x >= 0.0f ? x * 32767.0f : x * 32768.0f;
+    float scaled = x * (x >= 0.0f ? 32767.0f : 32768.0f);
+    scaled = scaled < 32767.0f ? scaled : 32767.0f;  // NaN too
+    scaled = scaled < -32768.0f ? -32768.0f : scaled;
     return std::int16_t(scaled);
 }
 // The whole file as bytes; empty when the samples do not fit the format.
