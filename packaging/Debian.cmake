@@ -46,8 +46,8 @@ set(CPACK_DEBIAN_LIBVANTREL1_PACKAGE_NAME libvantrel1)
 set(CPACK_DEBIAN_LIBVANTREL1_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIBVANTREL1_PACKAGE_SUGGESTS vantrel)
 # Programs built against it depend on the version that has every function
-# they call (symbols), or on this version (shlibs, for older tools); dpkg
-# runs ldconfig once for all libraries through its trigger.
+# they call (symbols), or on this version (shlibs, which Debian asks for
+# beside it); dpkg runs ldconfig once for all libraries through its trigger.
 file(WRITE ${CMAKE_BINARY_DIR}/debian/libvantrel1/shlibs "libvantrel 1 libvantrel1 (>= ${PROJECT_VERSION})\n")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/libvantrel1.symbols ${CMAKE_BINARY_DIR}/debian/libvantrel1/symbols COPYONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/libvantrel1.triggers ${CMAKE_BINARY_DIR}/debian/libvantrel1/triggers COPYONLY)
