@@ -347,15 +347,19 @@ class Installed(unittest.TestCase):
         brought = installed_packages() - before
         try:
             self.assertEqual(brought & set(NAMES), set(NAMES))
-            files = set()
+            paths = set()
             for name in NAMES:
-                listed = run(["dpkg-query", "-L", name]).stdout.decode().splitlines()
-                files |= {path for path in listed if path and not os.path.isdir(path)}
+                paths |= {path for path in run(["dpkg-query", "-L", name]).stdout.decode().splitlines()
+                          if path.startswith("/") and path != "/."}
             self.check_installed()
         finally:
             self.apt_get("purge", *sorted(brought))
         self.assertEqual(installed_packages() & brought, set(), "purged, configuration included")
-        self.assertEqual(sorted(path for path in files if os.path.lexists(path)), [])
+        # What is left is a folder that other packages share.
+        left = sorted(path for path in paths if os.path.lexists(path))
+        owned = run(["dpkg-query", "-S"] + left).stdout.decode() if left else ""
+        shared = {line.split(": ", 1)[1] for line in owned.splitlines() if ": " in line}
+        self.assertEqual([path for path in left if not (os.path.isdir(path) and path in shared)], [])
         self.assertEqual(self.ldconfig_knows(), "")
 
     @staticmethod
