@@ -49,8 +49,10 @@ set(CPACK_DEBIAN_LIBVANTREL1_PACKAGE_SUGGESTS vantrel)
 # they call (symbols), or on this version (shlibs, which Debian asks for
 # beside it); dpkg runs ldconfig once for all libraries through its trigger.
 file(WRITE ${CMAKE_BINARY_DIR}/debian/libvantrel1/shlibs "libvantrel 1 libvantrel1 (>= ${PROJECT_VERSION})\n")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/libvantrel1.symbols ${CMAKE_BINARY_DIR}/debian/libvantrel1/symbols COPYONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/libvantrel1.triggers ${CMAKE_BINARY_DIR}/debian/libvantrel1/triggers COPYONLY)
+foreach(control symbols triggers)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/libvantrel1.${control}
+                 ${CMAKE_BINARY_DIR}/debian/libvantrel1/${control} COPYONLY)
+endforeach()
 set(CPACK_DEBIAN_LIBVANTREL1_PACKAGE_CONTROL_EXTRA
     "${CMAKE_BINARY_DIR}/debian/libvantrel1/shlibs;${CMAKE_BINARY_DIR}/debian/libvantrel1/symbols"
     "${CMAKE_BINARY_DIR}/debian/libvantrel1/triggers")

@@ -368,12 +368,13 @@ class Installed(unittest.TestCase):
         return "\n".join(line for line in cache if "libvantrel.so" in line)
 
     def check_installed(self):
-        r = run(["vantrel", "--phonemes", "hello"], env=self.env)
+        r = run(["/usr/bin/vantrel", "--phonemes", "hello"], env=self.env)
         self.assertEqual((r.returncode, r.stdout), (0, b"HH EH L OW [.]\n"))
-        r = run(["vantrel", "--render", "Hello, world.", "out.wav"], env=self.env, cwd=self.work.name)
+        r = run(["/usr/bin/vantrel", "--render", "Hello, world.", "out.wav"], env=self.env, cwd=self.work.name)
         self.assertEqual(r.stdout, RENDERED_HELLO)
         # The trigger ran ldconfig: the loader knows the library by its soname.
-        self.assertRegex(self.ldconfig_knows(), r"(?m)^\tlibvantrel\.so\.1 \(.*\) => (/usr)?/lib/%s/libvantrel\.so\.1$" % TRIPLET)
+        self.assertRegex(self.ldconfig_knows(),
+                         r"(?m)^\tlibvantrel\.so\.1 \(.*\) => (/usr)?/lib/%s/libvantrel\.so\.1$" % TRIPLET)
         self.check_example_program()
         self.check_window_stays_off_the_network()
         self.check_speech_dispatcher_finds_the_module()
@@ -387,7 +388,8 @@ class Installed(unittest.TestCase):
         speak = os.path.join(self.work.name, "speak")
         r = run(["cc", "/usr/share/doc/libvantrel-dev/examples/speak.c", "-o", speak] + flags, env=self.env)
         self.assertEqual(r.returncode, 0, r.stderr.decode())
-        self.assertRegex(run(["ldd", speak]).stdout.decode(), r"libvantrel\.so\.1 => (/usr)?/lib/%s/libvantrel\.so\.1 " % TRIPLET)
+        self.assertRegex(run(["ldd", speak]).stdout.decode(),
+                         r"libvantrel\.so\.1 => (/usr)?/lib/%s/libvantrel\.so\.1 " % TRIPLET)
         r = run([speak, "Hello, world.", "speak.wav"], env=self.env, cwd=self.work.name)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn(b"world", r.stdout)
