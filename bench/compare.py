@@ -175,6 +175,7 @@ def startup(vantrel, runs):
     print("vantrel --phonemes hello  median %.2f ms" % (ta * 1000))
     print("espeak-ng -q -x hello     median %.2f ms" % (tb * 1000))
     print("ratio %.3f (target <= 0.25)" % (ta / tb))
+    print("vantrel executable %.2f MB" % (os.path.getsize(vantrel) / 1e6))
 
 
 def main():

@@ -27,8 +27,9 @@ packages=(
   # the speech service module's tests and benchmark: the real Speech Dispatcher,
   # its Python client and the peer module
   speech-dispatcher speech-dispatcher-espeak-ng python3-speechd
-  # packaging checks: desktop entry, AppStream metainfo, Debian package
-  desktop-file-utils appstream dpkg-dev file
+  # packaging and its checks: desktop entry, AppStream metainfo, Debian's
+  # packages (lintian), the installed window's system calls (strace)
+  desktop-file-utils appstream dpkg-dev file lintian strace
 )
 
 SUDO=""

@@ -17,8 +17,9 @@ class VantrelApp : public QObject {
 
 public:
     // checkForUpdates: whether the model asks the maker's site for a newer
-    // version (tests of the window leave the network alone).
-    explicit VantrelApp(bool checkForUpdates = true);
+    // version (tests of the window leave the network alone); a build made
+    // without the update check never asks.
+    explicit VantrelApp(bool checkForUpdates = VANTREL_UPDATE_CHECK);
     ~VantrelApp() override;
 
     // Runs the application until it quits; argv0 names the program to Qt.

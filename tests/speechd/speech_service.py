@@ -76,7 +76,8 @@ class Recording:
 
 class SpeechService:
     def __init__(self, modules, configs=None):
-        """modules: output module name -> its program (sd_NAME); configs: name -> its configuration file."""
+        """modules: output module name -> its program (sd_NAME); configs: name -> its configuration file.
+        modules None: the system's own modules and configuration, as an installed Speech Dispatcher has them."""
         self.work = tempfile.mkdtemp(prefix="speechd-")
         self.modules = modules
         self.configs = configs or {}
@@ -96,6 +97,18 @@ class SpeechService:
         wait_until(lambda: subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0,
                    20, "PulseAudio")
 
+        self.socket = self.path("speechd.sock")
+        self.address = "unix_socket:" + self.socket
+        self.env["SPEECHD_ADDRESS"] = self.address
+        self._start(["speech-dispatcher", "-s", "-t", "0"] + self._private_setup() +
+                    ["-c", "unix_socket", "-S", self.socket])
+        wait_until(lambda: os.path.exists(self.socket), 20, "Speech Dispatcher's socket")
+        return self
+
+    def _private_setup(self):
+        """The arguments for a configuration directory and module folder of the service's own."""
+        if self.modules is None:
+            return []
         # The modules' folder, as Speech Dispatcher looks for sd_* programs in it.
         module_dir = self.path("modules")
         os.makedirs(module_dir)
@@ -108,13 +121,7 @@ class SpeechService:
         with open(os.path.join(config, "speechd.conf"), "w") as f:
             f.write('LogLevel 3\nLogDir "%s"\nDefaultVolume 100\n' % self.path("log"))
         os.makedirs(self.path("log"))
-        self.socket = self.path("speechd.sock")
-        self.address = "unix_socket:" + self.socket
-        self.env["SPEECHD_ADDRESS"] = self.address
-        self._start(["speech-dispatcher", "-s", "-t", "0", "-C", config, "-m", module_dir,
-                     "-c", "unix_socket", "-S", self.socket])
-        wait_until(lambda: os.path.exists(self.socket), 20, "Speech Dispatcher's socket")
-        return self
+        return ["-C", config, "-m", module_dir]
 
     def _start(self, argv):
         self.procs.append(subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
