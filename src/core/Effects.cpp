@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t fadeSamples = Audio::samplesIn(10);
 constexpr double fadeLength = fadeSamples;
 constexpr std::size_t effectParts = 16;
-constexpr std::size_t sinkChunk = std::size_t(1) << 18;  // 2 MiB of doubles
+constexpr std::size_t sinkChunk = std::size_t(1) << 18;      // 2 MiB of doubles
+constexpr std::size_t anyOrderChunk = std::size_t(1) << 15;  // shared out finer between the threads
 
 }  // namespace
 
@@ -43,7 +44,7 @@ bool Effects::inTwoStages(std::size_t n, RenderControl* control, First&& first, 
 std::size_t effectPasses(const SynthParams& p) { return p.flange > 0 ? 3 : 2; }
 
 bool Effects::apply(std::span<double> samples, const SynthParams& p, double mixPeak, RenderControl* control,
-                    const EffectSink& sink) {
+                    const EffectSink& sink, SinkOrder order) {
     const std::size_t n = samples.size();
     double peak = 1e-9;
     if (p.flange > 0) {
@@ -82,9 +83,10 @@ bool Effects::apply(std::span<double> samples, const SynthParams& p, double mixP
     // Limit and fade a chunk, then hand it on.
     const bool limit = saturatedPeak > peakLimit;
     const double gain = peakLimit / saturatedPeak;
-    for (std::size_t begin = 0; begin < n; begin += sinkChunk) {
-        if (control && control->stopped()) return false;
-        const std::size_t end = std::min(n, begin + sinkChunk);
+    const std::size_t chunk = order == SinkOrder::inOrder ? sinkChunk : anyOrderChunk;
+    const auto finish = [&](std::size_t c) {
+        const std::size_t begin = c * chunk;
+        const std::size_t end = std::min(n, begin + chunk);
         if (limit)
             for (std::size_t k = begin; k < end; ++k) samples[k] *= gain;
         for (std::size_t k = begin; k < std::min(end, fadeSamples); ++k) samples[k] *= k / fadeLength;
@@ -92,6 +94,15 @@ bool Effects::apply(std::span<double> samples, const SynthParams& p, double mixP
             samples[k] *= (n - 1 - k) / fadeLength;
         sink(samples.subspan(begin, end - begin), begin);
         if (control) control->advance(end - begin);
+    };
+    const std::size_t chunks = (n + chunk - 1) / chunk;
+    if (order == SinkOrder::any) {
+        Pipeline::forEach(chunks, finish);
+        return !(control && control->stopped());
+    }
+    for (std::size_t c = 0; c < chunks; ++c) {
+        if (control && control->stopped()) return false;
+        finish(c);
     }
     return true;
 }

@@ -19,8 +19,12 @@ constexpr double peakLimit = 0.95;
 // Passes over the buffer the effects make, as units of work per sample.
 std::size_t effectPasses(const SynthParams& p);
 
-// Gets the finished samples, a chunk at a time in order, starting at offset.
+// Gets the finished samples a chunk at a time, the chunk starting at offset.
 using EffectSink = std::function<void(std::span<const double> chunk, std::size_t offset)>;
+
+// How the sink takes the chunks: one after another in order, or in any order
+// from either of two threads at once (the last stage then runs on both cores).
+enum class SinkOrder { inOrder, any };
 
 class Effects {
 public:
@@ -28,7 +32,7 @@ public:
     // stopped through control first. peak is the largest magnitude of the
     // samples as they come in.
     bool apply(std::span<double> samples, const SynthParams& p, double peak, RenderControl* control,
-               const EffectSink& sink);
+               const EffectSink& sink, SinkOrder order);
 
 private:
     static constexpr std::size_t block = 32768;

@@ -8,8 +8,8 @@
 namespace {
 
 // The level of every sample: each word's from where it starts, times the
-// voice's gain. Asked in order of the samples, once the segments' starts
-// are known.
+// voice's gain. Asked once the segments' starts are known, for samples in any
+// order and from two threads at once.
 class Levels {
 public:
     Levels(const Utterance& u, const Synth::SegmentPlan& plan, const std::vector<std::uint64_t>& starts, double gain)
@@ -18,11 +18,17 @@ public:
 
     bool flat() const { return !m_perWord && m_gain == 1; }
 
-    double at(std::uint64_t sample) {
+    double at(std::uint64_t sample) const {
         if (!m_perWord) return m_gain;
-        // Before the second word's start the first word's level holds.
-        while (m_word + 1 < m_u.volume.size() && sample >= m_starts[m_plan.words[m_word + 1]]) ++m_word;
-        return m_gain * m_u.volume[m_word];
+        // The last word that starts at or before the sample; before the
+        // second word's start the first word's level holds.
+        const auto& volume = m_u.volume;
+        std::size_t lo = 0, hi = volume.size();
+        while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            (sample >= m_starts[m_plan.words[mid]] ? lo : hi) = mid;
+        }
+        return m_gain * volume[lo];
     }
 
 private:
@@ -31,8 +37,15 @@ private:
     const std::vector<std::uint64_t>& m_starts;
     double m_gain;
     bool m_perWord;
-    std::size_t m_word = 0;
 };
+
+// A finished sample as the output holds it, at its level.
+float levelled(double x, const Levels& levels, std::uint64_t sample) {
+    const float f = float(x);
+    if (levels.flat()) return f;
+    const double level = levels.at(sample);
+    return level == 1 ? f : float(f * level);
+}
 
 // The first prefix of a text read for a whole-text rendering; an hour of
 // speech is about 45 KB of prose.
@@ -47,14 +60,6 @@ std::size_t prefixEnd(std::string_view text, std::size_t size) {
     std::size_t end = size;
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
     return end;
-}
-
-// A finished sample as the output holds it, at its level.
-float levelled(double x, Levels& levels, std::uint64_t sample) {
-    const float f = float(x);
-    if (levels.flat()) return f;
-    const double level = levels.at(sample);
-    return level == 1 ? f : float(f * level);
 }
 
 }  // namespace

@@ -118,14 +118,14 @@ bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderContr
                          control, k == 0 ? starts.data() : nullptr, last ? &peak : nullptr))
             return false;
     }
-    if (memory == Memory::keep) return m_effects.apply(buffer, p, peak, control, sink);
+    if (memory == Memory::keep) return m_effects.apply(buffer, p, peak, control, sink, SinkOrder::any);
 
     // The buffer's pages go back to the system as the samples are finished,
     // for the sink's memory to take them over instead of fresh ones.
     const bool done = m_effects.apply(buffer, p, peak, control, [&](std::span<const double> chunk, std::size_t offset) {
         sink(chunk, offset);
         m_buffer.releaseBefore(offset + chunk.size());
-    });
+    }, SinkOrder::inOrder);
     m_buffer.clear();
     return done;
 }

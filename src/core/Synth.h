@@ -45,14 +45,16 @@ std::vector<float> render(const std::vector<PhonemeClause>& clauses, const Synth
 // and clear than to fill) and that may stop a rendering from another thread.
 class Renderer {
 public:
-    // keep: the working memory stays for the next rendering; release: it goes
-    // back to the system as the samples are finished, for one-off renderings.
+    // keep: the working memory stays for the next rendering, and the sink
+    // takes chunks in any order from both threads; release: the memory goes
+    // back to the system as the samples are finished, which the sink takes
+    // in order, for one-off renderings.
     enum class Memory { keep, release };
 
     // Renders the plan (at most maxSamples) with p, which must be guarded, and
-    // hands the finished samples to sink in order. starts gets the sample at
-    // which each segment starts, and one more for the end of the last, before
-    // the sink sees any sample. False when stopped through control.
+    // hands the finished samples to sink. starts gets the sample at which each
+    // segment starts, and one more for the end of the last, before the sink
+    // sees any sample. False when stopped through control.
     bool render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
                 std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory = Memory::keep);
 
