@@ -21,7 +21,10 @@ namespace {
 bool renderLayer(Pipeline::Ring<ControlBlock>& blocks, std::span<double> buffer,
                  const std::vector<Segment>& segments, const SynthParams& p, std::size_t n, double ratio, double amp,
                  int index, bool first, RenderControl* control, std::uint64_t* starts, double* peak) {
-    if (first) std::fill(buffer.begin(), buffer.begin() + std::min(n, segments.empty() ? n : leadIn), 0.0);
+    // The silence before the first segment is done at once.
+    const std::size_t silent = std::min(n, segments.empty() ? n : leadIn);
+    if (first) std::fill(buffer.begin(), buffer.begin() + silent, 0.0);
+    if (control) control->advance(silent);
     if (segments.empty() || n <= leadIn) return true;
     const auto targets = sourceTargets(segments, p, ratio);
     ControlPath path{segments, targets, p, ControlPath::State(index), starts};
