@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 #include "Synth.h"
@@ -22,6 +24,9 @@ SpeechService::SpeechService(QObject* parent)
     m_thread.setObjectName(QStringLiteral("speech"));
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    // The window comes first: rendering, and the threads it starts, run at
+    // a lower priority, so the event loop never waits long for a core.
+    connect(&m_thread, &QThread::started, m_worker, [] { setpriority(PRIO_PROCESS, gettid(), 5); });
     m_thread.start();
     m_ticker.setInterval(progressIntervalMs);
     connect(&m_ticker, &QTimer::timeout, this, &SpeechService::tick);
