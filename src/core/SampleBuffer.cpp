@@ -17,7 +17,7 @@ std::uintptr_t roundUp(const void* p) { return roundDown(static_cast<const char*
 
 }  // namespace
 
-void SampleBuffer::resize(std::size_t n) {
+void SampleBuffer::resize(std::size_t n, const std::atomic<bool>* stop) {
     m_size = n;
     if (n <= m_capacity) return;
     unmap();
@@ -38,6 +38,7 @@ void SampleBuffer::resize(std::size_t n) {
     // otherwise stop at each one, with the other thread waiting for it.
     const std::size_t bytes = n * sizeof(double);
     Pipeline::forEach((bytes + hugePage - 1) / hugePage, [&](std::size_t page) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
         const std::size_t begin = page * hugePage;
         ::madvise(reinterpret_cast<char*>(m_data) + begin, std::min(hugePage, bytes - begin), MADV_POPULATE_WRITE);
     });

@@ -25,6 +25,7 @@
 #include "ShortcutHint.h"
 #include "Theme.h"
 #include "VoiceModel.h"
+#include "WindowUnderTest.h"
 
 namespace {
 
@@ -57,25 +58,8 @@ const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  
 
 SynthParams stock(const char* name) { return *Presets::findStock(name); }
 
-// One window on a model that neither persists nor asks for updates.
-struct Window {
-    VoiceModel model{false, false};
-    ContentView view{&model};
-
-    Window() {
-        view.resize(820, 760);
-        view.show();
-    }
-
-    template <typename T>
-    T* child(const char* name) const {
-        T* found = view.findChild<T*>(name);
-        if (!found) qFatal("no child %s", name);
-        return found;
-    }
-    QComboBox* presetMenu() const { return child<QComboBox>("presetMenu"); }
+struct Window : WindowUnderTest {
     ParamSlider* slider(const char* label) const { return child<ParamSlider>(label); }
-    void choose(const QString& entry) const { presetMenu()->setCurrentIndex(presetMenu()->findText(entry)); }
 
     SaveSheet* openSheet() const {
         child<CRTButton>("saveVoice")->click();

@@ -3,7 +3,6 @@
 // a new SPEAK replaces it, STOP ends it, a long one shows its progress, and
 // what comes out is the reference rendering.
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -23,6 +22,7 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 #include "WavWriter.h"
+#include "WindowUnderTest.h"
 
 namespace {
 
@@ -59,29 +59,14 @@ std::vector<std::int16_t> pcm(const std::vector<float>& samples) {
     return out;
 }
 
-// One window on a model that neither persists nor asks for updates.
-struct Window {
-    VoiceModel model{false, false};
-    ContentView view{&model};
+struct Window : WindowUnderTest {
     SpeechService* speech = model.findChild<SpeechService*>();
 
     Window() {
         if (!speech) qFatal("the model has no speech service");
-        view.resize(1240, 880);
-        view.show();
     }
 
-    template <typename T>
-    T* child(const char* name) const {
-        T* found = view.findChild<T*>(name);
-        if (!found) qFatal("no child %s", name);
-        return found;
-    }
     void click(const char* button) const { child<CRTButton>(button)->click(); }
-    void choose(const QString& entry) const {
-        auto* menu = child<QComboBox>("presetMenu");
-        menu->setCurrentIndex(menu->findText(entry));
-    }
     QString hint() const { return child<ShortcutHint>("hint")->text(); }
 };
 
