@@ -2,13 +2,6 @@
 
 namespace TextPrefix {
 
-namespace {
-
-// Past this many bytes without white space a word counts as one without end.
-constexpr std::size_t longestWord = 4096;
-
-}  // namespace
-
 std::size_t end(std::string_view text, std::size_t size) {
     if (size >= text.size()) return text.size();
     const std::size_t space = text.find_first_of(" \t\n\r", size);

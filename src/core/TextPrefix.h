@@ -8,8 +8,12 @@
 
 namespace TextPrefix {
 
-// The end of a prefix of about size bytes: at the next white space, or, in a
-// word without end, at the next character.
+// Past this many bytes without white space a word counts as one without end.
+constexpr std::size_t longestWord = 4096;
+
+// The end of a prefix of about size bytes: at the next white space if that
+// comes within longestWord bytes, else, in a word without end, at the next
+// character.
 std::size_t end(std::string_view text, std::size_t size);
 
 }  // namespace TextPrefix

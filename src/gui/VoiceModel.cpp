@@ -1,7 +1,6 @@
 #include "VoiceModel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QStringList>
 #include <QThreadPool>
@@ -161,9 +160,10 @@ std::string readoutOf(const std::vector<PhonemeClause>& clauses) {
 }  // namespace
 
 // A prefix is cut far beyond what the readout shows of it, so what it shows
-// is what the whole text gives.
+// is what the whole text gives. No prefix reaches past the first characters
+// of the text (each is a byte at least), and only those are converted.
 QString VoiceModel::readoutFor(const QString& text) {
-    const std::string utf8 = text.toStdString();
+    const std::string utf8 = text.left(qsizetype(lastReadoutPrefix + TextPrefix::longestWord + 4)).toStdString();
     std::string readout;
     for (std::size_t size = firstReadoutPrefix;; size *= 2) {
         const std::size_t end = TextPrefix::end(utf8, size);

@@ -55,6 +55,7 @@ public:
     bool persists() const { return m_persists; }
     // What a rendering that takes longer than a moment has done so far.
     std::optional<SpeechService::Progress> renderProgress() const { return m_speech->progress(); }
+    // A SPEAK or EXPORT WAV is under way.
     bool rendering() const { return m_speech->busy(); }
 
     // Renders the text off this thread, then keeps the buffer and plays it;
@@ -100,7 +101,8 @@ signals:
     void customPresetsChanged();
     void updateAvailableChanged();
     void renderProgressChanged();
-    // Something the user asked for did not happen: what, and why.
+    // Something the user asked for did not happen, or not in full: what,
+    // and why.
     void failed(const QString& message);
 
 private:
