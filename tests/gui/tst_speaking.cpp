@@ -72,6 +72,10 @@ struct Window : WindowUnderTest {
 
 const QString restingHint = QStringLiteral("CTRL+\u23CE TO SPEAK");
 
+// How long a test waits for a short rendering, or for a long one to get
+// going or to stop, on a machine busy with other tests and a sanitizer.
+constexpr int renderingMs = 60000;
+
 }  // namespace
 
 class SpeakingTest : public QObject {
@@ -91,11 +95,11 @@ private slots:
         w.choose(voice);
         QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         w.click("speak");
-        QTRY_COMPARE(spoken.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spoken.count(), 1, renderingMs);
         const std::vector<std::int16_t> expected = wavSamples(golden(voice.toStdString()));
         QVERIFY(!expected.empty());
         QVERIFY(pcm(w.model.lastBuffer()) == expected);  // no QCOMPARE: a mismatch would print it all
-        QTRY_VERIFY(w.model.player()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->isPlaying(), renderingMs);
         w.click("stop");
         QVERIFY(!w.model.player()->isPlaying());
     }
@@ -111,13 +115,13 @@ private slots:
         const QRegularExpression shown(QStringLiteral("^RENDERING ([0-9]|[1-9][0-9]|100)%$"));
         QTRY_VERIFY(shown.match(w.hint()).hasMatch());
         QCOMPARE(w.child<ShortcutHint>("hint")->accessibleName(), w.hint());
-        QTRY_VERIFY_WITH_TIMEOUT(w.model.renderProgress().value_or(SpeechService::Progress{}).fraction > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.renderProgress().value_or(SpeechService::Progress{}).fraction > 0, renderingMs);
         QVERIFY(w.speech->working());
 
         w.click("stop");
         QCOMPARE(w.hint(), restingHint);
         QVERIFY(!w.model.rendering());
-        QTRY_VERIFY(!w.speech->working());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.speech->working(), renderingMs);
         QVERIFY(w.speech->renderedFraction() < 1);  // stopped part way, not finished
         QTest::qWait(200);
         QCOMPARE(spoken.count(), 0);
@@ -127,7 +131,7 @@ private slots:
         // The player itself can start here: the next SPEAK plays.
         w.model.setText(greetings);
         w.click("speak");
-        QTRY_VERIFY(w.model.player()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->isPlaying(), renderingMs);
         QCOMPARE(spoken.count(), 1);
     }
 
@@ -138,13 +142,13 @@ private slots:
         w.model.setText(longText());
         QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         w.click("speak");
-        QTRY_VERIFY_WITH_TIMEOUT(w.speech->working(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.speech->working(), renderingMs);
         w.model.setText(greetings);
         w.click("speak");
-        QTRY_COMPARE(spoken.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spoken.count(), 1, renderingMs);
         QVERIFY(pcm(w.model.lastBuffer()) == wavSamples(golden("CLASSIC")));
-        QTRY_VERIFY(w.model.player()->isPlaying());
-        QTRY_VERIFY(!w.speech->working());
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->isPlaying(), renderingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.speech->working(), renderingMs);
         QTest::qWait(200);
         QCOMPARE(spoken.count(), 1);
         QCOMPARE(w.model.lastBuffer().size(), wavSamples(golden("CLASSIC")).size());
@@ -166,7 +170,7 @@ private slots:
         ticker.start(1);
         w.click("exportWav");
         QVERIFY(w.model.rendering());
-        QTRY_VERIFY(!w.model.rendering());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), renderingMs);
         QVERIFY(ticks > 0);
         const QByteArray expected = golden("DEEP THOUGHT");
         QVERIFY(expected.size() > 44);
