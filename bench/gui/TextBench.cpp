@@ -1,16 +1,28 @@
 // Huge texts in the window: its first paint with a stored 50 MB text and
-// with a single unbroken 4 MB word, and one keystroke typed into a 1 MB
-// text, up to the editor's repaint. All of it must grow linearly with the
-// text; a keystroke must stay under 50 ms.
+// with a single unbroken 4 MB word, one keystroke typed into a 1 MB text,
+// up to the editor's repaint, and SPEAK of a 1 MB text. All of it must grow
+// linearly with the text; a keystroke must stay under 50 ms.
+//
+// SPEAK renders the text's first hour: the counters give the longest stall
+// of the event loop from the click until the buffer is shown (the largest
+// gap between the ticks of a 1 ms timer; under 50 ms) and the process's
+// peak memory per sample rendered, from the click on (under 10 bytes).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 
+#include "CRTButton.h"
 #include "ContentView.h"
+#include "SpeechService.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
@@ -88,6 +100,92 @@ BENCHMARK(keystrokeParagraph)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)
 
 void keystrokeWord(benchmark::State& state) { keystroke(state, word(state.range(0) << 20)); }
 BENCHMARK(keystrokeWord)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A memory figure of this process: "VmHWM" the peak resident since the last
+// reset, "VmRSS" what is resident now.
+double memoryBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toDouble() * 1024;
+    }
+    return 0;
+}
+
+// From here on the peak counts anew, from what is resident now.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+void speakHugeText(benchmark::State& state) {
+    VoiceModel model(false, false);
+    model.setText(prose(state.range(0) << 20));
+    ContentView view(&model);
+    view.resize(1240, 880);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    auto* speak = view.findChild<CRTButton*>("speak");
+    while (model.readoutPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+
+    qint64 longest = 0;
+    resetPeak();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        ticker.start();
+        speak->click();
+        while (model.rendering()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The buffer shown on the screen and handed to the player.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ticker.stop();
+    }
+    const double samples = double(model.lastBuffer().size());
+    state.counters["samples"] = samples;
+    state.counters["stall_ms"] = double(longest) / 1e6;
+    state.counters["peak_MB"] = memoryBytes("VmHWM") / 1e6;
+    state.counters["bytes_per_sample"] = memoryBytes("VmHWM") / std::max(1.0, samples);
+}
+BENCHMARK(speakHugeText)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// STOP half a second into SPEAK of a 1 MB text: the time until the speech
+// thread has stopped, and the memory still resident then beyond what was
+// before the click.
+void stopHugeText(benchmark::State& state) {
+    VoiceModel model(false, false);
+    model.setText(prose(state.range(0) << 20));
+    auto* speech = model.findChild<SpeechService*>();
+    while (model.readoutPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double before = memoryBytes("VmRSS");
+    double kept = 0;
+    for (auto _ : state) {
+        model.speak();
+        QElapsedTimer running;
+        running.start();
+        while (running.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QElapsedTimer stopping;
+        stopping.start();
+        model.stop();
+        while (speech->working()) QThread::msleep(1);
+        state.SetIterationTime(double(stopping.nsecsElapsed()) / 1e9);
+        kept = memoryBytes("VmRSS") - before;
+    }
+    state.counters["kept_MB"] = kept / 1e6;
+}
+BENCHMARK(stopHugeText)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

@@ -24,12 +24,18 @@ void useDefaults(VoiceModel& model) {
     model.setParams(SynthParams{});
 }
 
+// SPEAK, and the event loop until the buffer is there.
+void speakNow(VoiceModel& model) {
+    model.speak();
+    while (model.rendering()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // The playhead moves on by one frame's worth of sound per redraw, through
 // the whole utterance and round again.
 void scopePlaying(benchmark::State& state) {
     VoiceModel model(false, false);
     useDefaults(model);
-    model.speak();
+    speakNow(model);
     ScopeView view(&model, model.player());
     view.resize(scopeWidth, scopeHeight);
     QImage screen(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -47,7 +53,7 @@ BENCHMARK(scopePlaying)->Unit(benchmark::kMillisecond);
 void scopeAtRest(benchmark::State& state) {
     VoiceModel model(false, false);
     useDefaults(model);
-    model.speak();
+    speakNow(model);
     const std::vector<float> buffer = model.lastBuffer();
     ScopeView view(&model, model.player());
     view.resize(scopeWidth, scopeHeight);
@@ -62,12 +68,13 @@ void scopeAtRest(benchmark::State& state) {
 }
 BENCHMARK(scopeAtRest)->Unit(benchmark::kMillisecond);
 
-// Letter-to-sound, rendering and publishing the buffer, as the SPEAK button.
+// Letter-to-sound, rendering on the speech thread and publishing the buffer,
+// as the SPEAK button.
 void speak(benchmark::State& state) {
     VoiceModel model(false, false);
     useDefaults(model);
     for (auto _ : state) {
-        model.speak();
+        speakNow(model);
         benchmark::DoNotOptimize(model.lastBuffer().data());
     }
     if (model.player()->isPlaying()) state.SkipWithError("a sound server was reached");

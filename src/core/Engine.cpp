@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TextPrefix.h"
 #include "Utterance.h"
 #include "WavWriter.h"
 
@@ -51,17 +52,6 @@ float levelled(double x, const Levels& levels, std::uint64_t sample) {
 // speech is about 45 KB of prose.
 constexpr std::size_t firstPrefix = std::size_t(256) << 10;
 
-// The end of a prefix of about `size` bytes: at the next white space, or,
-// in a word without end, at the next character.
-std::size_t prefixEnd(std::string_view text, std::size_t size) {
-    if (size >= text.size()) return text.size();
-    const std::size_t space = text.find_first_of(" \t\n\r", size);
-    if (space != std::string_view::npos && space - size < 4096) return space;
-    std::size_t end = size;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    return end;
-}
-
 }  // namespace
 
 Engine::Engine() = default;
@@ -84,6 +74,7 @@ void Engine::start(std::string_view text, const Options& options) {
 void Engine::cancel() { m_control.cancelled.store(true); }
 
 void Engine::reset() {
+    m_control.restart();
     m_source.reset();
     m_pending.reset();
     m_emitted = 0;
@@ -136,6 +127,7 @@ SynthParams Engine::renderParams() const {
 // later; a whole-text rendering is never cut. False when cancelled.
 bool Engine::renderUtterance(Utterance& u, SpokenText& source, std::vector<float>* floats, std::vector<std::int16_t>* pcm,
                              std::vector<SpeechEvent>& events) {
+    m_control.restart();
     const SynthParams params = renderParams();
     const auto pacing = [&] { return Synth::Pacing{m_prosody.pace(), u.prosody, u.anchors}; };
     Synth::SegmentPlan plan = Synth::plan(u.clauses, params, pacing());
@@ -224,7 +216,7 @@ Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const O
     Rendering rendering;
     Utterance u;
     for (std::size_t size = firstPrefix;; size *= 2) {
-        const std::size_t end = prefixEnd(spoken, size);
+        const std::size_t end = TextPrefix::end(spoken, size);
         source.anchor = 0;
         u = Utterance::read(source, {0, end, end});
         rendering.plannedSamples = Synth::lengthOf(

@@ -14,6 +14,11 @@ struct RenderControl {
         const std::uint64_t t = total.load(std::memory_order_relaxed);
         return t == 0 ? 0.0 : double(done.load(std::memory_order_relaxed)) / double(t);
     }
+    // For the next piece of work: nothing done, the total not known yet.
+    void restart() {
+        done.store(0, std::memory_order_relaxed);
+        total.store(0, std::memory_order_relaxed);
+    }
     bool stopped() const { return cancelled.load(std::memory_order_relaxed); }
     void advance(std::uint64_t units) { done.fetch_add(units, std::memory_order_relaxed); }
 };

@@ -17,10 +17,10 @@ std::uintptr_t roundUp(const void* p) { return roundDown(static_cast<const char*
 
 }  // namespace
 
-void SampleBuffer::resize(std::size_t n) {
+void SampleBuffer::resize(std::size_t n, const std::atomic<bool>* stop) {
     m_size = n;
     if (n > m_capacity) map(n, 0);
-    populate(n);
+    populate(n, stop);
 }
 
 // Where the system will not hand out that much address space (a strict
@@ -52,12 +52,13 @@ void SampleBuffer::map(std::size_t n, int flags) {
 // Faults in the pages up to sample n that no rendering has used yet, on both
 // cores; a render filling them would otherwise stop at each one, with the
 // other thread waiting for it.
-void SampleBuffer::populate(std::size_t n) {
+void SampleBuffer::populate(std::size_t n, const std::atomic<bool>* stop) {
     if (n <= m_populated) return;
 #ifdef MADV_POPULATE_WRITE
     char* const from = reinterpret_cast<char*>(roundDown(m_data + m_populated));
     const std::size_t bytes = std::size_t(reinterpret_cast<char*>(m_data + n) - from);
     Pipeline::forEach((bytes + hugePage - 1) / hugePage, [&](std::size_t page) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
         const std::size_t begin = page * hugePage;
         ::madvise(from + begin, std::min(hugePage, bytes - begin), MADV_POPULATE_WRITE);
     });

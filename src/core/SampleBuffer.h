@@ -2,6 +2,7 @@
 // Memory for the samples of a whole render. A long text renders to hundreds of
 // megabytes, and in that range the cost of memory is the page faults and the
 // zeroing of fresh pages, not the arithmetic.
+#include <atomic>
 #include <cstddef>
 #include <span>
 
@@ -19,7 +20,9 @@ public:
 
     // Makes it n samples long. Memory it already has is kept, with whatever
     // it holds; only growing beyond it maps fresh memory, which reads 0.
-    void resize(std::size_t n);
+    // Faulting a large buffer in takes a while: once stop is set, the pages
+    // not yet faulted in are left to fault on first use.
+    void resize(std::size_t n, const std::atomic<bool>* stop = nullptr);
     // Takes address space for up to `most` samples, without memory behind it
     // until they are used: growing within it later keeps what is there and
     // clears only pages never used before.
@@ -35,7 +38,7 @@ public:
 
 private:
     void map(std::size_t n, int flags);
-    void populate(std::size_t n);
+    void populate(std::size_t n, const std::atomic<bool>* stop);
     void unmap();
 
     void* m_mapping = nullptr;

@@ -21,7 +21,10 @@ namespace {
 bool renderLayer(Pipeline::Ring<ControlBlock>& blocks, std::span<double> buffer,
                  const std::vector<Segment>& segments, const SynthParams& p, std::size_t n, double ratio, double amp,
                  int index, bool first, RenderControl* control, std::uint64_t* starts, double* peak) {
-    if (first) std::fill(buffer.begin(), buffer.begin() + std::min(n, segments.empty() ? n : leadIn), 0.0);
+    // The silence before the first segment is done at once.
+    const std::size_t silent = std::min(n, segments.empty() ? n : leadIn);
+    if (first) std::fill(buffer.begin(), buffer.begin() + silent, 0.0);
+    if (control) control->advance(silent);
     if (segments.empty() || n <= leadIn) return true;
     const auto targets = sourceTargets(segments, p, ratio);
     ControlPath path{segments, targets, p, ControlPath::State(index), starts};
@@ -99,15 +102,25 @@ std::vector<float> render(const std::vector<PhonemeClause>& clauses, const Synth
     return out;
 }
 
-// Every layer of the harmony, then the effects.
+// A one-off rendering gives its memory back however it ends, stopped ones
+// included.
 bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
                       std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory) {
+    const bool done = mix(plan, p, control, starts, sink, memory);
+    if (memory == Memory::release) m_buffer.clear();
+    return done;
+}
+
+// Every layer of the harmony, then the effects.
+bool Renderer::mix(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
+                   std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory) {
     const std::size_t n = std::min(lengthOf(plan.segments), maxSamples);
     if (memory == Memory::keep) m_buffer.reserve(maxSamples);
-    m_buffer.resize(n);
+    m_buffer.resize(n, control ? &control->cancelled : nullptr);
     const std::span<double> buffer = m_buffer.samples();
     starts.assign(plan.segments.size() + 1, n);
     starts[0] = std::min<std::uint64_t>(leadIn, n);
+    if (control && control->stopped()) return false;
 
     const Harmony& chord = harmony(p.harmony);
     if (control) control->total.store(n * (chord.ratios.size() + effectPasses(p)));
@@ -122,12 +135,10 @@ bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderContr
 
     // The buffer's pages go back to the system as the samples are finished,
     // for the sink's memory to take them over instead of fresh ones.
-    const bool done = m_effects.apply(buffer, p, peak, control, [&](std::span<const double> chunk, std::size_t offset) {
+    return m_effects.apply(buffer, p, peak, control, [&](std::span<const double> chunk, std::size_t offset) {
         sink(chunk, offset);
         m_buffer.releaseBefore(offset + chunk.size());
     }, SinkOrder::inOrder);
-    m_buffer.clear();
-    return done;
 }
 
 }  // namespace Synth

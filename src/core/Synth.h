@@ -52,13 +52,17 @@ public:
     enum class Memory { keep, release };
 
     // Renders the plan (at most maxSamples) with p, which must be guarded, and
-    // hands the finished samples to sink. starts gets the sample at which each
-    // segment starts, and one more for the end of the last, before the sink
-    // sees any sample. False when stopped through control.
+    // hands the finished samples to sink in order. starts gets the sample at
+    // which each segment starts, and one more for the end of the last, before
+    // the sink sees any sample. False when stopped through control, which
+    // takes effect within a block of work, from the first on.
     bool render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
                 std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory = Memory::keep);
 
 private:
+    bool mix(const SegmentPlan& plan, const SynthParams& p, RenderControl* control, std::vector<std::uint64_t>& starts,
+             const EffectSink& sink, Memory memory);
+
     SampleBuffer m_buffer;
     Pipeline::Ring<ControlBlock> m_blocks;
     Effects m_effects;

@@ -79,31 +79,14 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     });
     connect(m_model, &VoiceModel::customPresetsChanged, this, &ContentView::rebuildPresetMenu);
     connect(m_model, &VoiceModel::updateAvailableChanged, this, &ContentView::showUpdate);
+    connect(m_model, &VoiceModel::renderProgressChanged, this, &ContentView::showRenderProgress);
     connect(m_model, &VoiceModel::failed, this, &ContentView::showNotice);
     connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name, true); });
 
     rebuildPresetMenu();
     showParams();
     showUpdate();
-}
-
-const std::array<ContentView::SliderSpec, 13>& ContentView::sliderSpecs() {
-    static const std::array<SliderSpec, 13> specs{{
-        {"PITCH", &SynthParams::pitch, 55, 330, "%.0fHZ"},
-        {"SPEED", &SynthParams::speed, 0.5, 2, "%.2fX"},
-        {"GLIDE", &SynthParams::glide, 0.01, 0.25, "%.3fS"},
-        {"VIBRATO", &SynthParams::vibDepth, 0, 0.12, "%.3f"},
-        {"VIB RATE", &SynthParams::vibRate, 2, 30, "%.1fHZ"},
-        {"CHARACTER", &SynthParams::character, 0.7, 1.4, "%.2f"},
-        {"DRIVE", &SynthParams::drive, 1, 6, "%.1f"},
-        {"BREATH", &SynthParams::breath, 0, 1, "%.2f"},
-        {"RING MOD", &SynthParams::ringMod, 0, 1, "%.2f"},
-        {"RING HZ", &SynthParams::ringHz, 15, 100, "%.0fHZ"},
-        {"FLANGE", &SynthParams::flange, 0, 1, "%.2f"},
-        {"MONOTONE", &SynthParams::flat, 0, 1, "%.2f"},
-        {"SIBILANCE", &SynthParams::sibilance, 0, 1, "%.2f"},
-    }};
-    return specs;
+    showRenderProgress();
 }
 
 QLayout* ContentView::buildHeader() {
@@ -172,15 +155,14 @@ QLayout* ContentView::buildTransport() {
         row->addWidget(item, 0, Qt::AlignVCenter);
     // The hint fills what the buttons leave, at the right, and gives way
     // first when the row runs short.
-    m_hint = new ShortcutHint("CTRL+\u23CE TO SPEAK");
+    m_hint = new ShortcutHint(QString());
     m_hint->setObjectName("hint");
-    m_hint->setAccessibleName("CTRL+RETURN TO SPEAK");
     m_hint->setFont(Theme::font(10));
     Theme::setTextColor(m_hint, Theme::phosphorDim());
     row->addWidget(m_hint, 1, Qt::AlignVCenter);
 
     connect(speak, &QPushButton::clicked, m_model, &VoiceModel::speak);
-    connect(stop, &QPushButton::clicked, m_model->player(), &AudioPlayer::stop);
+    connect(stop, &QPushButton::clicked, m_model, &VoiceModel::stop);
     connect(exportWav, &QPushButton::clicked, m_model, &VoiceModel::exportWav);
     connect(saveVoice, &QPushButton::clicked, m_saveSheet, &SaveSheet::present);
     connect(m_delete, &QPushButton::clicked, this, [this] {
@@ -202,13 +184,18 @@ QWidget* ContentView::buildControls() {
     m_grid = new AdaptiveGridLayout(170, 24, 12, panel);
     m_grid->setContentsMargins(16, 16, 16, 16);
     m_grid->setMinimumColumns(3);  // as many as the window's minimum width holds
-    for (std::size_t i = 0; i < sliderSpecs().size(); ++i) {
-        const SliderSpec& row = sliderSpecs()[i];
-        m_sliders[i] = new ParamSlider(row.label, row.minimum, row.maximum, row.format);
-        m_grid->addWidget(m_sliders[i]);
-        connect(m_sliders[i], &ParamSlider::valueChanged, this, [this, field = row.field](double value) {
+    // A slider for every numeric parameter, in the table's order; the
+    // harmony menu ends the grid.
+    for (std::size_t k = 0; k < VoiceParameters::table.size(); ++k) {
+        const ParamInfo& info = VoiceParameters::table[k];
+        if (!info.numeric) continue;
+        const auto param = static_cast<Param>(k);
+        auto* slider = new ParamSlider(info);
+        m_sliders.emplace_back(param, slider);
+        m_grid->addWidget(slider);
+        connect(slider, &ParamSlider::valueChanged, this, [this, param](double value) {
             SynthParams params = m_model->params();
-            params.*field = value;
+            params[param] = value;
             m_model->setParams(params);
         });
     }
@@ -335,7 +322,7 @@ void ContentView::showPresetSelection() {
 
 void ContentView::showParams() {
     const SynthParams& params = m_model->params();
-    for (std::size_t i = 0; i < m_sliders.size(); ++i) m_sliders[i]->setValue(params.*(sliderSpecs()[i].field));
+    for (const auto& [param, slider] : m_sliders) slider->setValue(params[param]);
     const QSignalBlocker blocker(m_harmony);
     m_harmony->setCurrentIndex(m_harmony->findData(QString::fromStdString(params.harmony)));
 }
@@ -349,6 +336,21 @@ void ContentView::showUpdate() {
     }
     // Centred alone; with the link, the text moves to the left edge.
     m_footer->setStretch(0, url ? 0 : 1);
+}
+
+// A long rendering takes the hint's place with how far it has come.
+void ContentView::showRenderProgress() {
+    const auto progress = m_model->renderProgress();
+    if (!progress) {
+        m_hint->setText("CTRL+\u23CE TO SPEAK");
+        m_hint->setAccessibleName("CTRL+RETURN TO SPEAK");
+        return;
+    }
+    const QString text = progress->stage == SpeechService::Progress::Stage::writing
+                             ? QStringLiteral("WRITING WAV")
+                             : QStringLiteral("RENDERING %1%").arg(int(progress->fraction * 100));
+    m_hint->setText(text);
+    m_hint->setAccessibleName(text);
 }
 
 void ContentView::applyPresetSelection() {

@@ -4,10 +4,12 @@
 // Every control reads and writes the shared voice model.
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "SynthParams.h"
+#include "VoiceParameters.h"
 
 class AdaptiveGridLayout;
 class CRTButton;
@@ -46,15 +48,6 @@ signals:
     void presetSelectionChanged();
 
 private:
-    struct SliderSpec {
-        const char* label;
-        double SynthParams::*field;
-        double minimum;
-        double maximum;
-        const char* format;
-    };
-    static const std::array<SliderSpec, 13>& sliderSpecs();
-
     QLayout* buildHeader();
     QWidget* buildEditor();
     QLayout* buildTransport();
@@ -66,6 +59,7 @@ private:
     void showPresetSelection();
     void showParams();
     void showUpdate();
+    void showRenderProgress();
     void applyPresetSelection();
     void dropStalePresetSelection();
     std::optional<SynthParams> selectedParams() const;
@@ -79,7 +73,8 @@ private:
     QComboBox* m_presetMenu = nullptr;
     CRTButton* m_delete = nullptr;
     ShortcutHint* m_hint = nullptr;
-    std::array<ParamSlider*, 13> m_sliders{};
+    // One per numeric parameter, in the table's order.
+    std::vector<std::pair<Param, ParamSlider*>> m_sliders;
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
     QBoxLayout* m_footer = nullptr;

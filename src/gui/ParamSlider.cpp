@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "Theme.h"
 #include "ValueSlider.h"
 
-ParamSlider::ParamSlider(const QString& label, double minimum, double maximum, const char* format,
-                         QWidget* parent)
-    : QWidget(parent), m_format(format) {
+ParamSlider::ParamSlider(const ParamInfo& parameter, QWidget* parent)
+    : QWidget(parent), m_format(parameter.format) {
+    const QString label = QString::fromUtf8(parameter.label.data(), qsizetype(parameter.label.size()));
     setObjectName(label);
     auto* name = new QLabel(label);
     name->setFont(Theme::font(10, false, 2));
@@ -25,7 +24,7 @@ ParamSlider::ParamSlider(const QString& label, double minimum, double maximum, c
     m_valueLabel->setObjectName("value");
     m_valueLabel->setFont(Theme::font(10));
     Theme::setTextColor(m_valueLabel, Theme::phosphor());
-    m_slider = new ValueSlider(minimum, maximum);
+    m_slider = new ValueSlider(parameter.slider.lo, parameter.slider.hi);
     m_slider->setAccessibleName(label);
     name->setBuddy(m_slider);
 
@@ -41,25 +40,27 @@ ParamSlider::ParamSlider(const QString& label, double minimum, double maximum, c
     column->addWidget(m_slider);
 
     connect(m_slider, &ValueSlider::moved, this, &ParamSlider::valueChanged);
-    setValue(minimum);
+    setValue(parameter.slider.lo);
 }
 
-QString ParamSlider::formatValue(const char* format, double value) {
-    const char* directive = std::strstr(format, "%.");
-    if (!directive) return QString::fromUtf8(format);
-    const char* digits = directive + 2;
+QString ParamSlider::formatValue(std::string_view format, double value) {
+    const auto whole = [&] { return QString::fromUtf8(format.data(), qsizetype(format.size())); };
+    const std::size_t directive = format.find("%.");
+    if (directive == std::string_view::npos) return whole();
+    std::size_t p = directive + 2;
     int decimals = 0;
-    const char* p = digits;
-    while (*p >= '0' && *p <= '9' && decimals < 100) decimals = decimals * 10 + (*p++ - '0');
-    if (*p != 'f') return QString::fromUtf8(format);
+    while (p < format.size() && format[p] >= '0' && format[p] <= '9' && decimals < 100)
+        decimals = decimals * 10 + (format[p++] - '0');
+    if (p == format.size() || format[p] != 'f') return whole();
     // The longest fixed-point double: a sign, 309 digits before the point,
     // the point and the decimals.
     std::string number(std::numeric_limits<double>::max_exponent10 + 3 + decimals, '\0');
     const auto result = std::to_chars(number.data(), number.data() + number.size(), value,
                                       std::chars_format::fixed, decimals);
     number.resize(result.ec == std::errc() ? std::size_t(result.ptr - number.data()) : 0);
-    return QString::fromUtf8(format, directive - format) + QString::fromStdString(number) +
-           QString::fromUtf8(p + 1);
+    const std::string_view after = format.substr(p + 1);
+    return QString::fromUtf8(format.data(), qsizetype(directive)) + QString::fromStdString(number) +
+           QString::fromUtf8(after.data(), qsizetype(after.size()));
 }
 
 void ParamSlider::setValue(double value) {

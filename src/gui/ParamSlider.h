@@ -1,7 +1,12 @@
 #pragma once
 // One parameter cell: label and formatted value above a continuous slider
-// over a closed range. The label names the slider for assistive technology.
+// over a closed range, as the parameter table describes them. The label
+// names the slider for assistive technology.
 #include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "VoiceParameters.h"
 
 class QLabel;
 class ValueSlider;
@@ -10,13 +15,12 @@ class ParamSlider : public QWidget {
     Q_OBJECT
 
 public:
-    ParamSlider(const QString& label, double minimum, double maximum, const char* format,
-                QWidget* parent = nullptr);
+    explicit ParamSlider(const ParamInfo& parameter, QWidget* parent = nullptr);
 
     // format with its "%.Nf" directive replaced by value in fixed point,
     // N decimals, a full stop as separator whatever the locale; every finite
     // double, however large, is written out in full.
-    static QString formatValue(const char* format, double value);
+    static QString formatValue(std::string_view format, double value);
 
     double value() const { return m_value; }
     // Shows value without announcing it.
@@ -28,7 +32,7 @@ signals:
     void valueChanged(double value);  // moved by the user
 
 private:
-    const char* m_format = "";
+    std::string m_format;
     double m_value = 0;
     QLabel* m_valueLabel = nullptr;
     ValueSlider* m_slider = nullptr;

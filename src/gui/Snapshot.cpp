@@ -13,12 +13,12 @@
 #include <string>
 
 #include "ContentView.h"
-#include "G2P.h"
+#include "Engine.h"
 #include "ModuleEntry.h"
 #include "OutputFile.h"
 #include "Presets.h"
 #include "PrintablePath.h"
-#include "Synth.h"
+#include "SpeechService.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
@@ -67,7 +67,10 @@ int run(const GuiRequest& request) {
     model.setParams(voice);
     if (request.text) model.setText(QString::fromStdString(*request.text));
     if (model.readoutPending()) model.updatePhonemes();  // the picture shows it
-    model.setLastBuffer(Synth::render(G2P::convert(model.text().toStdString()), model.params()));
+    // The screen shows what SPEAK would play: of a text of many hours, the first.
+    Engine engine;
+    model.setLastBuffer(
+        SpeechService::renderWhole(engine, model.text(), model.params(), Engine::TooLong::cut).samples);
 
     ContentView view(&model);
     view.setFixedSize(size);

@@ -1,18 +1,13 @@
 #include "UpdateCheck.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <charconv>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace UpdateCheck {
 
 namespace {
 
@@ -52,7 +47,7 @@ bool bodyComplete(const QNetworkReply& reply) {
 
 }  // namespace
 
-bool isVersion(const QString& a, const QString& newerThan) {
+bool UpdateCheck::isVersion(const QString& a, const QString& newerThan) {
     const std::vector<qint64> x = versionNumbers(a);
     const std::vector<qint64> y = versionNumbers(newerThan);
     for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
@@ -63,8 +58,8 @@ bool isVersion(const QString& a, const QString& newerThan) {
     return false;
 }
 
-std::optional<QUrl> evaluate(const QByteArray& body, const QString& currentVersion,
-                             const QUrl& pageURL) {
+std::optional<QUrl> UpdateCheck::evaluate(const QByteArray& body, const QString& currentVersion,
+                                          const QUrl& pageURL) {
     const auto manifest = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
     if (!manifest.is_object()) return std::nullopt;
     for (const auto& member : manifest) {
@@ -82,31 +77,47 @@ std::optional<QUrl> evaluate(const QByteArray& body, const QString& currentVersi
     return pageURL;
 }
 
-void start(const QUrl& manifestUrl, const QString& currentVersion, const QUrl& pageURL,
-           QObject* receiver, std::function<void(const QUrl&)> found, int timeoutMs) {
-    // The manager belongs to the application, not to the receiver: a
-    // receiver that goes away leaves the transfer to finish on its own.
-    auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    QNetworkRequest request(manifestUrl);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager->get(request);
+UpdateCheck::UpdateCheck(const QUrl& manifestUrl, const QString& currentVersion, const QUrl& pageURL,
+                         QObject* parent, int timeoutMs)
+    : QObject(parent),
+      m_manifestUrl(manifestUrl),
+      m_currentVersion(currentVersion),
+      m_pageURL(pageURL),
+      m_timeoutMs(timeoutMs) {}
 
-    // Reads what has arrived, up to one byte past the limit; false once past it.
-    auto body = std::make_shared<QByteArray>();
-    auto take = [reply, body] {
-        body->append(reply->read(maxBodyBytes + 1 - body->size()));
-        return body->size() <= maxBodyBytes;
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, take] {
-        if (!take()) reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, manager,
-                     [=, receiver = QPointer<QObject>(receiver), found = std::move(found)] {
-                         manager->deleteLater();
-                         if (!receiver || !bodyComplete(*reply) || !take()) return;
-                         if (const auto target = evaluate(*body, currentVersion, pageURL))
-                             found(*target);
-                     });
+// A transfer abandoned here reports nothing to the check going away.
+UpdateCheck::~UpdateCheck() {
+    if (m_reply) m_reply->disconnect(this);
 }
 
-}  // namespace UpdateCheck
+void UpdateCheck::start() {
+    if (m_manager || m_finished) return;
+    m_manager = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_manifestUrl);
+    request.setTransferTimeout(m_timeoutMs);
+    QNetworkReply* reply = m_reply = m_manager->get(request);
+
+    // Reads what has arrived, up to one byte past the limit; false once past it.
+    auto take = [this, reply] {
+        m_body.append(reply->read(maxBodyBytes + 1 - m_body.size()));
+        return m_body.size() <= maxBodyBytes;
+    };
+    connect(reply, &QNetworkReply::readyRead, this, [reply, take] {
+        if (!take()) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, take] {
+        const bool complete = bodyComplete(*reply) && take();
+        if (const auto target = complete ? evaluate(m_body, m_currentVersion, m_pageURL) : std::nullopt)
+            emit found(*target);
+        finish();
+    });
+}
+
+// The manager goes, and the connection with it, once the transfer is over.
+void UpdateCheck::finish() {
+    m_manager->deleteLater();
+    m_manager = nullptr;
+    m_reply = nullptr;
+    m_finished = true;
+    emit finished();
+}

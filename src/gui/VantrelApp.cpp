@@ -39,8 +39,10 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) 
 
 }  // namespace
 
-VantrelApp::VantrelApp(bool checkForUpdates)
-    : m_model(std::make_unique<VoiceModel>(checkForUpdates, true)), m_window(std::make_unique<QMainWindow>()) {
+VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
+    : m_model(std::make_unique<VoiceModel>(updateManifest.has_value(), true, nullptr,
+                                           updateManifest.value_or(QUrl()))),
+      m_window(std::make_unique<QMainWindow>()) {
     m_window->setWindowTitle("Vantrel");
     m_content = new ContentView(m_model.get());
     m_window->setCentralWidget(m_content);
@@ -85,9 +87,18 @@ int VantrelApp::run(char* argv0) {
     QApplication::setWindowIcon(icon());
     Theme::installStyle();
 
-    VantrelApp vantrel;
+    VantrelApp vantrel(updateManifest());
     vantrel.window()->show();
     return app.exec();
+}
+
+std::optional<QUrl> VantrelApp::updateManifest() {
+    if (!VANTREL_UPDATE_CHECK) return std::nullopt;
+    if (!qEnvironmentVariableIsSet("VANTREL_UPDATE_URL")) return VoiceModel::updateURL();
+    const QUrl url(qEnvironmentVariable("VANTREL_UPDATE_URL"), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
 }
 
 QIcon VantrelApp::icon() {

@@ -3,6 +3,7 @@
 // and its menus (About, Quit, and Help built from the shipped documents).
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,10 +17,8 @@ class VantrelApp : public QObject {
     Q_OBJECT
 
 public:
-    // checkForUpdates: whether the model asks the maker's site for a newer
-    // version (tests of the window leave the network alone); a build made
-    // without the update check never asks.
-    explicit VantrelApp(bool checkForUpdates = VANTREL_UPDATE_CHECK);
+    // updateManifest: where the model asks for a newer version, if anywhere.
+    explicit VantrelApp(const std::optional<QUrl>& updateManifest);
     ~VantrelApp() override;
 
     // Runs the application until it quits; argv0 names the program to Qt.
@@ -27,6 +26,13 @@ public:
     static int run(char* argv0);
 
     static QIcon icon();
+    // Where the window asks for a newer version: the maker's manifest, or the
+    // address that VANTREL_UPDATE_URL names instead (an http or https
+    // address; the tests set their own loopback server); set but empty, or
+    // not such an address, there is no check. A build made without the
+    // update check never asks. This is the one place that decides whether
+    // and where the window checks.
+    static std::optional<QUrl> updateManifest();
     // Fills menu with the Help items for the documents found in folder; an
     // item that finds nothing to open its document with tells report.
     static void buildHelpMenu(QMenu* menu, const std::optional<QString>& folder,

@@ -1,7 +1,6 @@
 #include "VoiceModel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QStringList>
 #include <QThreadPool>
@@ -10,12 +9,17 @@
 
 #include "AudioPlayer.h"
 #include "G2P.h"
-#include "Synth.h"
+#include "TextPrefix.h"
 #include "Unicode.h"
 #include "UpdateCheck.h"
-#include "WavWriter.h"
 
 namespace {
+
+// A long text is transcribed for the readout in prefixes of at first this
+// many bytes, doubled until the readout is full; past the last of them it
+// is not read (a text whose first megabyte says so little is no speech).
+constexpr std::size_t firstReadoutPrefix = std::size_t(64) << 10;
+constexpr std::size_t lastReadoutPrefix = std::size_t(1) << 20;
 
 QString askForWavPath() {
     QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"));
@@ -37,6 +41,7 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     : QObject(parent),
       chooseSavePath(askForWavPath),
       m_player(new AudioPlayer(this)),
+      m_speech(new SpeechService(this)),
       m_persists(persists),
       m_readoutWorker(new QThreadPool(this)),
       m_storeLongText(new QTimer(this)) {
@@ -44,11 +49,22 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     m_storeLongText->setSingleShot(true);
     m_storeLongText->setInterval(longTextStoreDelayMs);
     connect(m_storeLongText, &QTimer::timeout, this, &VoiceModel::persist);
+    connect(m_speech, &SpeechService::rendered, this, [this](SharedSamples samples) {
+        m_lastBuffer = std::move(samples);
+        emit lastBufferChanged();
+        m_player->play(m_lastBuffer);
+    });
+    connect(m_speech, &SpeechService::failed, this, &VoiceModel::failed);
+    connect(m_speech, &SpeechService::progressChanged, this, &VoiceModel::renderProgressChanged);
     m_text = m_preferences.text().value_or(defaultText);
     if (const auto params = m_preferences.params()) m_params = *params;
     m_customPresets = m_preferences.customPresets();
     updatePhonemes();
-    if (checkForUpdates) checkUpdate(updateUrl);
+    if (checkForUpdates) {
+        m_updateCheck = new UpdateCheck(updateUrl, QStringLiteral(VANTREL_VERSION), pageURL(), this);
+        connect(m_updateCheck, &UpdateCheck::found, this, &VoiceModel::setUpdateAvailable);
+        m_updateCheck->start();
+    }
 }
 
 // A transcription still running posts its result to this model; it has to
@@ -107,37 +123,27 @@ void VoiceModel::setUpdateAvailable(const QUrl& url) {
     emit updateAvailableChanged();
 }
 
-std::optional<std::vector<PhonemeClause>> VoiceModel::renderableClauses() {
-    std::vector<PhonemeClause> clauses = G2P::convert(m_text.toStdString());
-    if (Synth::plannedLength(clauses, m_params) <= Synth::maxSamples) return clauses;
-    emit failed(QStringLiteral("THE TEXT IS TOO LONG: ONE RENDERING HOLDS AT MOST %1 MINUTES OF AUDIO")
-                    .arg(Synth::maxSamples / Synth::sampleRate / 60));
-    return std::nullopt;
+void VoiceModel::speak() { m_speech->speak(m_text, m_params); }
+
+void VoiceModel::stop() {
+    m_speech->stop();
+    m_player->stop();
 }
 
-void VoiceModel::speak() {
-    const auto clauses = renderableClauses();
-    if (!clauses) return;
-    setLastBuffer(Synth::render(*clauses, m_params));
-    m_player->play(m_lastBuffer);
-}
-
+// The text and voice as they are once a file is chosen.
 void VoiceModel::exportWav() {
     const QString path = chooseSavePath ? chooseSavePath() : QString();
-    if (path.isEmpty()) return;
-    const auto clauses = renderableClauses();
-    if (!clauses) return;
-    const WavWriter::Result written =
-        WavWriter::write(Synth::render(*clauses, m_params), QFile::encodeName(path).toStdString());
-    if (!written.ok) emit failed("EXPORT WAV FAILED: " + path + ": " + QString::fromStdString(written.error));
+    if (!path.isEmpty()) m_speech->exportWav(m_text, m_params, path);
 }
+
+namespace {
 
 // Built as one string, not a list of small ones: a long text has tens of
 // millions of symbols.
-QString VoiceModel::readoutFor(const QString& text) {
+std::string readoutOf(const std::vector<PhonemeClause>& clauses) {
     std::string readout;
     std::string symbols;
-    for (const PhonemeClause& clause : G2P::convert(text.toStdString())) {
+    for (const PhonemeClause& clause : clauses) {
         symbols.clear();
         for (const std::string& symbol : clause.phonemes) {
             if (symbol == "_") continue;
@@ -147,6 +153,27 @@ QString VoiceModel::readoutFor(const QString& text) {
         if (symbols.empty()) continue;
         if (!readout.empty()) readout += "  //  ";
         readout += symbols;
+    }
+    return readout;
+}
+
+}  // namespace
+
+// A prefix is cut far beyond what the readout shows of it, so what it shows
+// is what the whole text gives. No prefix reaches past the first characters
+// of the text (each is a byte at least), and only those are converted.
+QString VoiceModel::readoutFor(const QString& text) {
+    const std::string utf8 = text.left(qsizetype(lastReadoutPrefix + TextPrefix::longestWord + 4)).toStdString();
+    std::string readout;
+    for (std::size_t size = firstReadoutPrefix;; size *= 2) {
+        const std::size_t end = TextPrefix::end(utf8, size);
+        readout = readoutOf(G2P::convert(std::string_view(utf8).substr(0, end)));
+        if (end == utf8.size() || readout.size() > std::size_t(readoutLength) || size >= lastReadoutPrefix) break;
+    }
+    if (readout.size() > std::size_t(readoutLength)) {
+        std::size_t cut = std::size_t(readoutLength);
+        while (cut > 0 && (static_cast<unsigned char>(readout[cut]) & 0xC0) == 0x80) --cut;
+        readout.resize(cut);
     }
     return QString::fromStdString(readout);
 }
@@ -214,7 +241,3 @@ std::optional<QString> VoiceModel::saveCustomPreset(const QString& typed) {
 
 void VoiceModel::deleteCustomPreset(const QString& name) { changeCustomPreset(name.toStdString(), std::nullopt); }
 
-void VoiceModel::checkUpdate(const QUrl& url) {
-    UpdateCheck::start(url, QStringLiteral(VANTREL_VERSION), pageURL(), this,
-                       [this](const QUrl& target) { setUpdateAvailable(target); });
-}

@@ -1,8 +1,10 @@
 #pragma once
 // The application state the window observes: text, voice, readout, last
-// buffer, saved voices and the update announcement. Every change of text,
-// voice or saved voices reaches the preferences store at once (when the
-// model persists).
+// buffer, saved voices, the progress of a long rendering and the update
+// announcement. Every change of text, voice or saved voices reaches the
+// preferences store at once (when the model persists). The work is done by
+// the parts the model owns: the speech service renders and exports, the
+// player plays, the update check asks for a newer version.
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -14,11 +16,13 @@
 #include "Preferences.h"
 #include "Presets.h"
 #include "SampleSource.h"
+#include "SpeechService.h"
 #include "SynthParams.h"
 
 class AudioPlayer;
 class QThreadPool;
 class QTimer;
+class UpdateCheck;
 
 class VoiceModel : public QObject {
     Q_OBJECT
@@ -49,11 +53,25 @@ public:
     std::optional<QUrl> updateAvailable() const { return m_updateAvailable; }
     AudioPlayer* player() const { return m_player; }
     bool persists() const { return m_persists; }
+    // What a rendering that takes longer than a moment has done so far.
+    std::optional<SpeechService::Progress> renderProgress() const { return m_speech->progress(); }
+    // A SPEAK or EXPORT WAV is under way.
+    bool rendering() const { return m_speech->busy(); }
 
+    // Renders the text off this thread, then keeps the buffer and plays it;
+    // a SPEAK while one renders replaces it.
     void speak();
+    // Asks for a file, then renders and writes it off this thread.
     void exportWav();
+    // Ends the rendering in progress and the playback.
+    void stop();
     // Transcribes the text for the readout now, on this thread.
     void updatePhonemes();
+    // The readout is shown on two lines at most, and no screen is wide enough
+    // for this many characters on them: it holds the start of the
+    // transcription up to this length, and a long text is transcribed only
+    // as far as that takes.
+    static constexpr qsizetype readoutLength = 64 * 1024;
     // A text longer than this is transcribed for the readout on a worker
     // thread when it changes, so typing in it never waits for the whole
     // transcription; the readout follows as soon as it is done.
@@ -82,20 +100,18 @@ signals:
     void lastBufferChanged();
     void customPresetsChanged();
     void updateAvailableChanged();
-    // Something the user asked for did not happen: what, and why.
+    void renderProgressChanged();
+    // Something the user asked for did not happen, or not in full: what,
+    // and why.
     void failed(const QString& message);
 
 private:
     static QString readoutFor(const QString& text);
-    // The clauses of the text, or nothing (and a failure told) when they
-    // would render longer than one rendering may be.
-    std::optional<std::vector<PhonemeClause>> renderableClauses();
     void refreshReadout();
     void setPhonemeReadout(QString readout);
     void persist();
     // Saves params under name, or with none deletes name.
     void changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
-    void checkUpdate(const QUrl& url);
     void setUpdateAvailable(const QUrl& url);
 
     QString m_text;
@@ -106,7 +122,9 @@ private:
     SharedSamples m_lastBuffer = std::make_shared<const std::vector<float>>();
     PresetMap m_customPresets;
     std::optional<QUrl> m_updateAvailable;
-    AudioPlayer* m_player = nullptr;
+    AudioPlayer* m_player = nullptr;    // owned
+    SpeechService* m_speech = nullptr;  // owned
+    UpdateCheck* m_updateCheck = nullptr;  // owned; none without a check
     bool m_persists = false;
     Preferences m_preferences;
     QThreadPool* m_readoutWorker = nullptr;  // owned; one thread

@@ -2,7 +2,9 @@
 // events against the texts they point into, cancel, prosody, utterances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -223,6 +225,34 @@ TEST(EngineCancel, StopsWithinAFewChunksFromAnotherThreadAndIsReadyAtOnce) {
     }
     canceller.join();
     EXPECT_EQ(status, Engine::Status::cancelled);
+}
+
+// Progress is that of the rendering under way: seen from another thread it
+// grows from 0 to 1, and the next rendering starts again from 0.
+TEST(EngineProgress, RisesToOneInEveryRendering) {
+    Engine engine;
+    std::string book;
+    for (int k = 0; k < 20; ++k) book += "This is a long sentence that takes a while to say. ";
+    for (int round = 0; round < 2; ++round) {
+        std::atomic<bool> done{false};
+        std::vector<double> seen;
+        std::thread watcher([&] {
+            while (!done.load()) {
+                seen.push_back(engine.progress());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const Engine::Rendering rendering = engine.render(book, Engine::TooLong::refuse);
+        done = true;
+        watcher.join();
+        ASSERT_EQ(rendering.result, Engine::Rendering::Result::done);
+        EXPECT_EQ(engine.progress(), 1.0);
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0 && p < 1; }));
+        // From the first sight of this rendering's work on, it never falls.
+        const auto begun = std::find_if(seen.begin(), seen.end(), [](double p) { return p < 1; });
+        EXPECT_TRUE(std::is_sorted(begun, seen.end()));
+        EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 1.0);
+    }
 }
 
 TEST(EngineThreads, EnginesInParallelEqualOneAfterAnother) {

@@ -1,10 +1,14 @@
 """A private desktop for the end-to-end tests of the window: an X display of
 Xvfb, a PulseAudio server with only a null sink (optionally kept busy by a
-silent stream), a session bus, and a home folder of its own."""
+silent stream), a session bus, a home folder of its own, and on the loopback
+interface the update manifest the window asks for (VANTREL_UPDATE_URL), so
+that no test reaches the network."""
+import http.server
 import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 
@@ -20,6 +24,39 @@ def wait_until(predicate, seconds, what):
 
 def missing_tools(*tools):
     return [tool for tool in tools if not shutil.which(tool)]
+
+
+class ManifestServer(http.server.ThreadingHTTPServer):
+    """Answers every request with a manifest naming no newer version and
+    keeps the paths asked for."""
+
+    def __init__(self):
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                server.requests.append(self.path)
+                body = b'{"version": "0"}'
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self):
+        return "http://127.0.0.1:%d/updates/vantrel.json" % self.server_address[1]
+
+    def stop(self):
+        self.shutdown()
+        self.server_close()
 
 
 class Desktop:
@@ -41,6 +78,8 @@ class Desktop:
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         PULSE_RUNTIME_PATH=os.path.join(run, "pulse"),
                         PULSE_SERVER="unix:" + os.path.join(run, "pulse", "native"))
+        self.manifest = ManifestServer()
+        self.env["VANTREL_UPDATE_URL"] = self.manifest.url()
         try:
             self._start_xvfb()
             self._start_pulse()
@@ -64,6 +103,7 @@ class Desktop:
                 os.kill(self.bus_pid, 15)
             except ProcessLookupError:
                 pass
+        self.manifest.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, args, **kwargs):

@@ -34,6 +34,10 @@ def stop_ends_the_stream(keepalive):
     with Desktop(keepalive=keepalive) as desk:
         desk.store_preferences("[General]\nlastText=" + LONG_TEXT + "\n")
         app = desk.open_window(EXE)
+        # The update check asks the desktop's own server, not the maker's site.
+        wait_until(lambda: desk.manifest.requests, 15, "the update check on the loopback server")
+        if desk.manifest.requests != ["/updates/vantrel.json"]:
+            raise AssertionError("unexpected update requests: %r" % desk.manifest.requests)
         if desk.app_streams():
             raise AssertionError("a stream played before anything was spoken")
         desk.key("ctrl+Return")

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "CRTButton.h"
 #include "ContentView.h"
@@ -24,6 +25,7 @@
 #include "ShortcutHint.h"
 #include "Theme.h"
 #include "VoiceModel.h"
+#include "WindowUnderTest.h"
 
 namespace {
 
@@ -56,25 +58,8 @@ const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  
 
 SynthParams stock(const char* name) { return *Presets::findStock(name); }
 
-// One window on a model that neither persists nor asks for updates.
-struct Window {
-    VoiceModel model{false, false};
-    ContentView view{&model};
-
-    Window() {
-        view.resize(820, 760);
-        view.show();
-    }
-
-    template <typename T>
-    T* child(const char* name) const {
-        T* found = view.findChild<T*>(name);
-        if (!found) qFatal("no child %s", name);
-        return found;
-    }
-    QComboBox* presetMenu() const { return child<QComboBox>("presetMenu"); }
+struct Window : WindowUnderTest {
     ParamSlider* slider(const char* label) const { return child<ParamSlider>(label); }
-    void choose(const QString& entry) const { presetMenu()->setCurrentIndex(presetMenu()->findText(entry)); }
 
     SaveSheet* openSheet() const {
         child<CRTButton>("saveVoice")->click();
@@ -151,6 +136,39 @@ private slots:
         w.model.setParams(params);
         QCOMPARE(w.slider("GLIDE")->findChild<QLabel*>("value")->text(),
                  ParamSlider::formatValue("%.3fS", value));
+    }
+
+    // Each slider spans its parameter's range and moves that parameter alone.
+    void eachSliderMovesItsOwnParameter_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        const struct {
+            const char *label, *key;
+            double minimum, maximum;
+        } rows[] = {{"PITCH", "pitch", 55, 330},      {"SPEED", "speed", 0.5, 2},        {"GLIDE", "glide", 0.01, 0.25},
+                    {"VIBRATO", "vibDepth", 0, 0.12}, {"VIB RATE", "vibRate", 2, 30},    {"CHARACTER", "character", 0.7, 1.4},
+                    {"DRIVE", "drive", 1, 6},         {"BREATH", "breath", 0, 1},        {"RING MOD", "ringMod", 0, 1},
+                    {"RING HZ", "ringHz", 15, 100},   {"FLANGE", "flange", 0, 1},        {"MONOTONE", "flat", 0, 1},
+                    {"SIBILANCE", "sibilance", 0, 1}};
+        for (const auto& row : rows) QTest::newRow(row.label) << row.label << row.key << row.minimum << row.maximum;
+    }
+    void eachSliderMovesItsOwnParameter() {
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        Window w;
+        auto* slider = w.slider(qPrintable(label))->slider();
+        QCOMPARE(slider->minimum(), minimum);
+        QCOMPARE(slider->maximum(), maximum);
+        const QByteArray before = QByteArray::fromStdString(encodeParams(w.model.params()));
+        slider->moveTo(maximum);
+        auto expected = nlohmann::json::parse(before.toStdString());
+        expected[key.toStdString()] = maximum;
+        QCOMPARE(QByteArray::fromStdString(nlohmann::json::parse(encodeParams(w.model.params())).dump()),
+                 QByteArray::fromStdString(expected.dump()));
     }
 
     void choosingAPresetLoadsAllValuesAndStays() {
@@ -288,10 +306,11 @@ private slots:
         QVERIFY(field->hasFocus());
         QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(spoken.count(), 0);
+        QVERIFY(!w.model.rendering());
         // A click where SPEAK shows through the backdrop, as the window gets it.
         auto* speak = w.child<CRTButton>("speak");
         QTest::mouseClick(w.view.windowHandle(), Qt::LeftButton, {}, speak->mapTo(&w.view, speak->rect().center()));
+        QVERIFY(!w.model.rendering());
         QCOMPARE(spoken.count(), 0);
         QVERIFY(sheet->isVisible());
         for (int i = 0; i < 6; ++i) {
@@ -508,7 +527,7 @@ private slots:
         QVERIFY(!notice->isVisible());
         w.model.chooseSavePath = [] { return QStringLiteral("/dev/full"); };
         w.child<CRTButton>("exportWav")->click();
-        QVERIFY(notice->isVisible());
+        QTRY_VERIFY(notice->isVisible());
         QCOMPARE(notice->text(), QString("EXPORT WAV FAILED: /dev/full: No space left on device"));
         for (auto* label : w.view.findChildren<QLabel*>())
             QVERIFY(!label->text().startsWith("VANTREL 1.3.0") || !label->isVisible());

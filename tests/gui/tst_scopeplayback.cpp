@@ -28,7 +28,7 @@ private slots:
         view.installEventFilter(&counter);
 
         model.speak();
-        QVERIFY(model.player()->isPlaying());
+        QTRY_VERIFY(model.player()->isPlaying());
         const QImage atRest = [&] {
             // What the screen shows once nothing plays: the whole utterance.
             VoiceModel still(false, false);

@@ -40,12 +40,8 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1/updates/vantrel.json").arg(m_server.serverPort()));
     }
 
-    // Sends the manifest on the connection held back in silent mode.
-    void answerHeld() { respond(m_held); }
-
 private:
     QTcpServer m_server;
-    QTcpSocket* m_held = nullptr;
 
     void serve(QTcpSocket* socket) {
         socket->setParent(this);
@@ -55,7 +51,7 @@ private:
             if (!request->contains("\r\n\r\n")) return;
             ++requests;
             if (mode == Mode::answer) respond(socket);
-            else if (mode == Mode::silent) m_held = socket;
+            else if (mode == Mode::silent) return;  // holds the answer back
             else stream(socket, mode == Mode::huge ? hugeBytes : -1);
         });
         connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
@@ -88,9 +84,10 @@ private:
     }
 };
 
-// The check is over once it has released its network manager.
-bool checkFinished() {
-    return QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().isEmpty();
+// The model's check is over once it has released its network manager.
+bool checkFinished(const VoiceModel& model) {
+    const auto* check = model.findChild<UpdateCheck*>();
+    return check && check->isFinished() && model.findChildren<QNetworkAccessManager*>().isEmpty();
 }
 
 }  // namespace
@@ -192,7 +189,7 @@ private slots:
         server.body = body;
         VoiceModel model(true, false, nullptr, server.url());
         QSignalSpy announced(&model, &VoiceModel::updateAvailableChanged);
-        QTRY_VERIFY(checkFinished());
+        QTRY_VERIFY(checkFinished(model));
         QCOMPARE(server.requests, 1);
         QCOMPARE(model.updateAvailable().value_or(QUrl()), target);
         QCOMPARE(announced.count(), target.isEmpty() ? 0 : 1);
@@ -204,20 +201,19 @@ private slots:
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/updates/vantrel.json").arg(closed.serverPort()));
         closed.close();
         VoiceModel model(true, false, nullptr, url);
-        QTRY_VERIFY(checkFinished());
+        QTRY_VERIFY(checkFinished(model));
         QVERIFY(!model.updateAvailable());
     }
 
     void silentServerIsGivenUp() {
         ManifestServer server;
         server.mode = ManifestServer::Mode::silent;
-        QObject receiver;
-        bool found = false;
-        UpdateCheck::start(server.url(), QStringLiteral("1.3.0"), page, &receiver,
-                           [&](const QUrl&) { found = true; }, 300);
+        UpdateCheck check(server.url(), QStringLiteral("1.3.0"), page, nullptr, 300);
+        QSignalSpy found(&check, &UpdateCheck::found);
+        check.start();
         QTRY_COMPARE_WITH_TIMEOUT(server.closedByClient, 1, 5000);
-        QTRY_VERIFY(checkFinished());
-        QVERIFY(!found);
+        QTRY_VERIFY(check.isFinished());
+        QCOMPARE(found.count(), 0);
     }
 
     void oversizedBodyIsCutOff_data() {
@@ -229,18 +225,19 @@ private slots:
         QFETCH(ManifestServer::Mode, mode);
         ManifestServer server;
         server.mode = mode;
-        QObject receiver;
-        bool found = false;
-        UpdateCheck::start(server.url(), QStringLiteral("1.3.0"), page, &receiver,
-                           [&](const QUrl&) { found = true; });
+        UpdateCheck check(server.url(), QStringLiteral("1.3.0"), page);
+        QSignalSpy found(&check, &UpdateCheck::found);
+        check.start();
         QTRY_COMPARE_WITH_TIMEOUT(server.closedByClient, 1, 5000);
-        QTRY_VERIFY(checkFinished());
-        QVERIFY(!found);
+        QTRY_VERIFY(check.isFinished());
+        QCOMPARE(found.count(), 0);
         // Given up after the first pieces, long before the body could have
         // piled up in memory.
         QVERIFY2(server.streamed < 16 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
     }
 
+    // The model goes while the server holds its answer back: the transfer
+    // goes with it.
     void modelGoneBeforeTheAnswer() {
         ManifestServer server;
         server.mode = ManifestServer::Mode::silent;
@@ -248,8 +245,7 @@ private slots:
         auto model = std::make_unique<VoiceModel>(true, false, nullptr, server.url());
         QTRY_COMPARE(server.requests, 1);
         model.reset();
-        server.answerHeld();
-        QTRY_VERIFY(checkFinished());
+        QTRY_COMPARE(server.closedByClient, 1);
     }
 };
 

@@ -79,8 +79,33 @@ private slots:
                                        "NO WEB BROWSER TO OPEN " + VoiceModel::pageURL().toString()}));
     }
 
+    // Where the window asks for a newer version: the maker's site, or what
+    // VANTREL_UPDATE_URL says, which the window tests set to a server of
+    // their own; anything but a web address there turns the check off, and
+    // a build without the update check never asks.
+    void updateManifest_data() {
+        QTest::addColumn<QByteArray>("variable");  // null: unset
+        QTest::addColumn<QUrl>("manifest");        // empty: no check
+        QTest::newRow("unset") << QByteArray() << VoiceModel::updateURL();
+        QTest::newRow("empty") << QByteArray("") << QUrl();
+        QTest::newRow("loopback") << QByteArray("http://127.0.0.1:8123/updates/vantrel.json")
+                                  << QUrl("http://127.0.0.1:8123/updates/vantrel.json");
+        QTest::newRow("https") << QByteArray("https://mirror.example/v.json") << QUrl("https://mirror.example/v.json");
+        QTest::newRow("a file") << QByteArray("file:///etc/passwd") << QUrl();
+        QTest::newRow("no host") << QByteArray("http:///v.json") << QUrl();
+        QTest::newRow("not an address") << QByteArray("off") << QUrl();
+    }
+    void updateManifest() {
+        QFETCH(QByteArray, variable);
+        QFETCH(QUrl, manifest);
+        const auto restore = qScopeGuard([] { qunsetenv("VANTREL_UPDATE_URL"); });
+        if (variable.isNull()) qunsetenv("VANTREL_UPDATE_URL");
+        else qputenv("VANTREL_UPDATE_URL", variable);
+        QCOMPARE(VantrelApp::updateManifest().value_or(QUrl()), VANTREL_UPDATE_CHECK ? manifest : QUrl());
+    }
+
     void windowAndMenus() {
-        VantrelApp app(false);  // no update check: tests reach no network
+        VantrelApp app(std::nullopt);  // no update check: tests reach no network
         QMainWindow* window = app.window();
         QCOMPARE(window->windowTitle(), QString("Vantrel"));
         QCOMPARE(window->centralWidget()->minimumWidth(), 820);
@@ -96,7 +121,7 @@ private slots:
     // room for a title bar and a panel of 50 points each, and the window
     // still opens there at a size that fits.
     void fitsASmallScreen() {
-        VantrelApp app(false);  // no update check: no network
+        VantrelApp app(std::nullopt);  // no update check: no network
         const QSize smallest = app.window()->minimumSizeHint();
         qInfo("smallest window %d x %d", smallest.width(), smallest.height());
         QVERIFY2(smallest.width() <= 1366 && smallest.height() <= 768 - 100,
@@ -109,7 +134,7 @@ private slots:
 
     // The menus in the theme, their separators a visible line.
     void menuSeparatorsShow() {
-        VantrelApp app(false);  // no update check: no network
+        VantrelApp app(std::nullopt);  // no update check: no network
         QMenu* menu = app.window()->menuBar()->actions().first()->menu();  // About, a separator, Quit
         menu->popup(QPoint(0, 0));
         QTRY_VERIFY(menu->isVisible());

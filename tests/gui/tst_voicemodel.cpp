@@ -125,6 +125,11 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Speaks or exports and waits for the outcome, the event loop running.
+void finishRendering(VoiceModel& model) {
+    QTRY_VERIFY_WITH_TIMEOUT(!model.rendering(), 120000);
+}
+
 void editInChild(const QString& text) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
@@ -221,6 +226,7 @@ private slots:
         QCOMPARE(model.params().speed, 0.0);
         QCOMPARE(model.params().pitch, -5.0);
         model.speak();  // the synthesiser guards the values
+        finishRendering(model);
         QVERIFY(!model.lastBuffer().empty());
     }
 
@@ -276,6 +282,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.findChild<QPlainTextEdit*>()->toPlainText(), text);
         model.speak();
+        finishRendering(model);
         const std::vector<float>& spoken = model.lastBuffer();
         QVERIFY(!spoken.empty());
         QVERIFY(std::all_of(spoken.begin(), spoken.end(), [](float s) { return std::isfinite(s); }));
@@ -332,21 +339,47 @@ private slots:
     }
 
     // A long text is transcribed off the keystroke: the readout follows,
-    // whole, and the last of a burst of edits is what it shows.
+    // and the last of a burst of edits is what it shows. It holds the start
+    // of the transcription, as much as any screen can show.
     void longTextReadoutFollows() {
         QString text;
         while (text.size() <= VoiceModel::inlineReadoutLimit) text += QStringLiteral("Hello, world. ");
-        QStringList expected;
-        for (qsizetype i = 0; i < text.size() / 14; ++i) expected << QStringLiteral("HH EH L OW  //  W ER L D");
+        QStringList clauses;
+        for (qsizetype i = 0; i < text.size() / 14; ++i) clauses << QStringLiteral("HH EH L OW  //  W ER L D");
+        const QString expected = clauses.join(QStringLiteral("  //  "));
+        QVERIFY(expected.size() > VoiceModel::readoutLength);
         VoiceModel model(false, false);
         model.setText(text);
         QVERIFY(model.readoutPending());
-        model.setText(text + QStringLiteral("Hello"));  // while the first runs
+        model.setText(QStringLiteral("I am. ") + text);  // while the first runs
         QTRY_VERIFY(!model.readoutPending());
-        QVERIFY(model.phonemeReadout() == expected.join(QStringLiteral("  //  ")) + QStringLiteral("  //  HH EH L OW"));
+        QVERIFY(model.phonemeReadout() ==
+                (QStringLiteral("AY AE M  //  ") + expected).left(VoiceModel::readoutLength));
 
         model.setText(QStringLiteral("I am"));  // short again: at once
         QCOMPARE(model.phonemeReadout(), QStringLiteral("AY AE M"));
+    }
+
+    // However long the text, the readout is its start: texts read in
+    // prefixes of the whole, and a word without end.
+    void readoutOfAHugeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unit");  // the readout repeats it
+        QTest::newRow("4 MB of clauses") << QStringLiteral("Hello, world. ").repeated(300'000)
+                                         << QStringLiteral("HH EH L OW  //  W ER L D  //  ");
+        QTest::newRow("one line of 4 MB") << QStringLiteral("hello world ").repeated(350'000)
+                                          << QStringLiteral("HH EH L OW W ER L D ");
+        QTest::newRow("one word of 4 MB") << QString(4'000'000, QLatin1Char('x')) << QStringLiteral("EH K S ");
+    }
+    void readoutOfAHugeText() {
+        QFETCH(QString, text);
+        QFETCH(QString, unit);
+        VoiceModel model(false, false);
+        model.setText(text);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.readoutPending(), 60000);
+        const QString readout = model.phonemeReadout();
+        QCOMPARE(readout.size(), VoiceModel::readoutLength);
+        QVERIFY(readout == unit.repeated(VoiceModel::readoutLength / unit.size() + 1).left(VoiceModel::readoutLength));
     }
 
     // Edits of a long text reach the store once typing pauses, and at the
@@ -367,16 +400,20 @@ private slots:
         VoiceModel model(false, false);
         model.setText(QStringLiteral("first words"));
         model.speak();
+        finishRendering(model);
         const std::vector<float> spoken = model.lastBuffer();
         QVERIFY(!spoken.empty());
 
         // The text and voice of a reference file made by an independent
-        // implementation.
+        // implementation. The work is done off this thread: the call
+        // returns before the file is there.
         model.setText(QStringLiteral("Greetings, human. I am Vantrel, a completely synthesized voice."));
         model.setParams(*Presets::findStock("DEEP THOUGHT"));
         const QString path = out.filePath(QStringLiteral("out.wav"));
         model.chooseSavePath = [&] { return path; };
         model.exportWav();
+        QVERIFY(model.rendering());
+        finishRendering(model);
 
         const QByteArray expected = readFile(QStringLiteral(VANTREL_GOLDEN_DIR "/greetings-deep-thought.wav"));
         QVERIFY(expected.size() > 44);
@@ -388,12 +425,15 @@ private slots:
         QSignalSpy failures(&model, &VoiceModel::failed);
         model.chooseSavePath = [] { return QString(); };
         model.exportWav();
+        QVERIFY(!model.rendering());
         QCOMPARE(failures.count(), 0);
         const QString missing = out.filePath(QStringLiteral("missing/out.wav"));
         model.chooseSavePath = [&] { return missing; };
         model.exportWav();
+        finishRendering(model);
         model.chooseSavePath = [] { return QStringLiteral("/dev/full"); };
         model.exportWav();
+        finishRendering(model);
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("out.wav")});
         QCOMPARE(failures.count(), 2);
@@ -401,9 +441,39 @@ private slots:
         QCOMPARE(failures[1].first().toString(), QStringLiteral("EXPORT WAV FAILED: /dev/full: No space left on device"));
     }
 
-    // Far more text than one rendering may hold: SPEAK and EXPORT WAV do
-    // nothing but tell the user so, and the text itself is stored whole.
-    void hugeTextIsRefusedAndTold() {
+    // An export replaced by a SPEAK, or stopped, before its file is written
+    // writes nothing and says so; the SPEAK goes ahead.
+    void replacedExportWritesNothingAndSaysSo() {
+        QTemporaryDir out;
+        VoiceModel model(false, false);
+        QString text;
+        while (text.size() < 20'000) text += QStringLiteral("The quick brown fox jumps over a lazy dog. ");
+        model.setText(text);
+        QSignalSpy failures(&model, &VoiceModel::failed);
+        QSignalSpy buffers(&model, &VoiceModel::lastBufferChanged);
+        const QString first = out.filePath(QStringLiteral("first.wav"));
+        const QString second = out.filePath(QStringLiteral("second.wav"));
+        model.chooseSavePath = [&] { return first; };
+        model.exportWav();
+        model.setText(QStringLiteral("Hello."));
+        model.speak();
+        finishRendering(model);
+        QCOMPARE(buffers.count(), 1);
+        model.setText(text);
+        model.chooseSavePath = [&] { return second; };
+        model.exportWav();
+        model.stop();
+        QTRY_COMPARE(failures.count(), 2);
+        QCOMPARE(failures[0].first().toString(), "EXPORT WAV CANCELLED: " + first);
+        QCOMPARE(failures[1].first().toString(), "EXPORT WAV CANCELLED: " + second);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(buffers.count(), 1);
+    }
+
+    // Far more text than one rendering may hold (about twenty hours): SPEAK
+    // plays the first hour and says that it does; EXPORT WAV writes nothing
+    // and says why. The text itself is stored whole.
+    void hugeTextSpeaksItsFirstHour() {
         QString text;
         while (text.size() < 1'000'000) text += QStringLiteral("The quick brown fox jumps over a lazy dog. ");
         QTemporaryDir out;
@@ -415,15 +485,21 @@ private slots:
             model.setText(text);
             model.chooseSavePath = [&] { return path; };
             model.exportWav();
-            model.speak();
-            QCOMPARE(failures.count(), 2);
-            for (const QList<QVariant>& failure : failures)
-                QCOMPARE(failure.first().toString(),
-                         QStringLiteral("THE TEXT IS TOO LONG: ONE RENDERING HOLDS AT MOST 60 MINUTES OF AUDIO"));
+            finishRendering(model);
+            QCOMPARE(failures.count(), 1);
+            QCOMPARE(failures[0].first().toString(),
+                     QStringLiteral("THE TEXT IS TOO LONG: ONE RENDERING HOLDS AT MOST 60 MINUTES OF AUDIO"));
             QCOMPARE(buffers.count(), 0);
-            QVERIFY(!model.player()->isPlaying());
+
+            model.speak();
+            finishRendering(model);
+            QCOMPARE(failures.count(), 2);
+            QCOMPARE(failures[1].first().toString(),
+                     QStringLiteral("THE TEXT IS TOO LONG: SPEAKING ONLY THE FIRST 60 MINUTES OF AUDIO"));
+            QCOMPARE(buffers.count(), 1);
+            QCOMPARE(model.lastBuffer().size(), std::size_t(60 * 60 * 44100));
         }
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         QVERIFY(loadInChild().text == text);  // no QCOMPARE: a mismatch would print a megabyte
     }
 
