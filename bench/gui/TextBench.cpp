@@ -64,6 +64,11 @@ void firstPaint(benchmark::State& state, const QString& text) {
 void firstPaintProse(benchmark::State& state) { firstPaint(state, prose(state.range(0) << 20)); }
 BENCHMARK(firstPaintProse)->Arg(5)->Arg(50)->Unit(benchmark::kSecond)->Iterations(1);
 
+// Lines ending in "\r\n", as a text from another system comes: the editor
+// marks each such line in its document.
+void firstPaintCrlf(benchmark::State& state) { firstPaint(state, prose(state.range(0) << 20).replace(u'\n', "\r\n")); }
+BENCHMARK(firstPaintCrlf)->Arg(5)->Arg(50)->Unit(benchmark::kSecond)->Iterations(1);
+
 void firstPaintWord(benchmark::State& state) { firstPaint(state, word(state.range(0) << 20)); }
 BENCHMARK(firstPaintWord)->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
 
