@@ -40,9 +40,21 @@ def ensure_espeak():
 
 
 def timed(cmd):
-    start = time.perf_counter()
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    """Wall time of one run of cmd, its output discarded. posix_spawn starts
+    it without copying this interpreter first: a fork from Python costs
+    about a millisecond, which would hide a program's own start-up time."""
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        actions = [(os.POSIX_SPAWN_DUP2, devnull, 1), (os.POSIX_SPAWN_DUP2, devnull, 2)]
+        start = time.perf_counter()
+        pid = os.posix_spawnp(cmd[0], cmd, os.environ, file_actions=actions)
+        _, status = os.waitpid(pid, 0)
+        elapsed = time.perf_counter() - start
+    finally:
+        os.close(devnull)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise subprocess.CalledProcessError(os.waitstatus_to_exitcode(status), cmd)
+    return elapsed
 
 
 def alternate(a, b, runs):
@@ -172,9 +184,11 @@ def startup(vantrel, runs):
     a = [vantrel, "--phonemes", "hello"]
     b = ["espeak-ng", "-q", "-x", "hello"]
     ta, tb = alternate(a, b, runs)
+    floor = statistics.median(timed(["true"]) for _ in range(runs))
     print("vantrel --phonemes hello  median %.2f ms" % (ta * 1000))
     print("espeak-ng -q -x hello     median %.2f ms" % (tb * 1000))
     print("ratio %.3f (target <= 0.25)" % (ta / tb))
+    print("(starting any program here, true: %.2f ms)" % (floor * 1000))
     print("vantrel executable %.2f MB" % (os.path.getsize(vantrel) / 1e6))
 
 
