@@ -9,7 +9,7 @@ import sys
 import tempfile
 import unittest
 
-import png
+from images import read_png
 import runner
 from faults import failing_writes, run_on_small_disk, walk
 
@@ -84,8 +84,7 @@ class SnapshotCase(unittest.TestCase):
         r = self.run_snapshot(["shot.png"] + args)
         self.assertEqual(r.stdout, b"wrote shot.png (1240x880)\n")
         self.assertEqual(r.returncode, 0)
-        with open(os.path.join(self.home, "shot.png"), "rb") as f:
-            return png.read(f.read())
+        return read_png(os.path.join(self.home, "shot.png"))
 
 
 class Snapshot(SnapshotCase):
