@@ -12,11 +12,20 @@ std::vector<PhonemeClause> greetings() {
     return G2P::convert("Greetings, human. I am Vantrel, a completely synthesized voice.");
 }
 
-void renderVoice(benchmark::State& state, const std::string& preset) {
+// A caller's thread whose AVX registers have their upper halves in use, as
+// a Qt application's main thread has them, and threads started from it.
+void useUpperHalves() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx")) __asm__ volatile("vpcmpeqd %%ymm15, %%ymm15, %%ymm15" ::: "xmm15");
+#endif
+}
+
+void renderVoice(benchmark::State& state, const std::string& preset, bool upperHalvesInUse = false) {
     const auto clauses = greetings();
     const SynthParams params = *Presets::findStock(preset);
     double audioSeconds = 0;
     for (auto _ : state) {
+        if (upperHalvesInUse) useUpperHalves();
         const auto samples = Synth::render(clauses, params);
         benchmark::DoNotOptimize(samples.data());
         audioSeconds += double(samples.size()) / Synth::sampleRate;
@@ -26,5 +35,8 @@ void renderVoice(benchmark::State& state, const std::string& preset) {
 
 BENCHMARK_CAPTURE(renderVoice, classic, std::string("CLASSIC"))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(renderVoice, choir, std::string("CHOIR"))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// Must take as long as classic: the renderer clears the upper halves first.
+BENCHMARK_CAPTURE(renderVoice, classic_upper_halves_in_use, std::string("CLASSIC"), true)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

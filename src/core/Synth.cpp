@@ -7,6 +7,7 @@
 #include "ControlPath.h"
 #include "Effects.h"
 #include "Pipeline.h"
+#include "VectorState.h"
 #include "Voice.h"
 
 namespace Synth {
@@ -106,6 +107,7 @@ std::vector<float> render(const std::vector<PhonemeClause>& clauses, const Synth
 // included.
 bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
                       std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory) {
+    VectorState::clearUpperHalves();
     const bool done = mix(plan, p, control, starts, sink, memory);
     if (memory == Memory::release) m_buffer.clear();
     return done;
