@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 import runner
-from faults import failing_writes, walk
+from faults import check_failed_writes
 
 EXE = None
 STOCK = ("CLASSIC, DEEP THOUGHT, SPRITE, MODULATED, TRANSFORMER, INVADER, "
@@ -122,18 +122,8 @@ class CliFaults(Scratch):
     """Write failures; some need root to set up and are skipped without it."""
 
     def test_render_write_failures(self):
-        for path, prefix in failing_writes(self.cwd):
-            with self.subTest(path=path):
-                if prefix is None:
-                    self.skipTest("this machine cannot set up that fault")
-                before = sorted(walk(self.cwd))
-                r = run(prefix + [EXE, "--render", "hello there, how are you today", path], self.cwd, exe=False)
-                self.assertEqual(r.returncode, 1)
-                self.assertEqual(r.stderr, b"")
-                out = r.stdout.decode()
-                self.assertTrue(out.startswith("error: %s: " % path), out)
-                self.assertEqual(out.count("\n"), 1, out)
-                self.assertEqual(sorted(walk(self.cwd)), before, "a partial file was left behind")
+        check_failed_writes(self, self.cwd, lambda path, prefix: run(
+            prefix + [EXE, "--render", "hello there, how are you today", path], self.cwd, exe=False), "stdout")
 
     def test_full_disk_keeps_an_existing_file(self):
         # A 16 KiB file system holding a file of 8 KiB: the new WAV does not

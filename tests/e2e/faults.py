@@ -47,6 +47,25 @@ def failing_writes(root):
             ("locked/out", unprivileged()), ("small/out", on_full_disk(os.path.join(root, "small")))]
 
 
+def check_failed_writes(test, root, start, messages):
+    """For each path of failing_writes(root), start(path, prefix) runs the
+    program writing there. It must end with status 1 and the one line
+    "error: PATH: reason" on the stream that messages names ("stdout" or
+    "stderr"), nothing on the other, and leave root as it was."""
+    for path, prefix in failing_writes(root):
+        with test.subTest(path=path):
+            if prefix is None:
+                test.skipTest("this machine cannot set up that fault")
+            before = sorted(walk(root))
+            r = start(path, prefix)
+            said, other = (r.stdout, r.stderr) if messages == "stdout" else (r.stderr, r.stdout)
+            test.assertEqual(r.returncode, 1)
+            test.assertEqual(other, b"")
+            test.assertTrue(said.startswith(b"error: %s: " % path.encode()), said)
+            test.assertEqual(said.count(b"\n"), 1, said)
+            test.assertEqual(sorted(walk(root)), before, "a partial file was left behind")
+
+
 def run_on_small_disk(root, size, seed, command):
     """Runs command with root/disk on a file system of size bytes (in a mount
     namespace of its own) that holds the files of seed ({name: bytes}).

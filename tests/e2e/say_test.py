@@ -17,7 +17,7 @@ import time
 import unittest
 
 import runner
-from faults import failing_writes, signal_while_writing, walk
+from faults import check_failed_writes, signal_while_writing
 
 EXE = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -319,17 +319,8 @@ class SayErrors(Scratch):
         self.assertEqual(r.stderr, b"error: cannot read standard input: Bad file descriptor\n")
 
     def test_failed_output_files_leave_nothing_behind(self):
-        for path, prefix in failing_writes(self.cwd):
-            with self.subTest(path=path):
-                if prefix is None:
-                    self.skipTest("this machine cannot set up that fault")
-                before = sorted(walk(self.cwd))
-                r = self.run_exe(["--say", "hello there, how are you today", "--out", path], prefix=prefix)
-                self.assertEqual((r.returncode, r.stdout), (1, b""))
-                err = r.stderr.decode()
-                self.assertTrue(err.startswith("error: %s: " % path), err)
-                self.assertEqual(err.count("\n"), 1, err)
-                self.assertEqual(sorted(walk(self.cwd)), before, "a partial file was left behind")
+        check_failed_writes(self, self.cwd, lambda path, prefix: self.run_exe(
+            ["--say", "hello there, how are you today", "--out", path], prefix=prefix), "stderr")
 
     def test_failed_standard_output(self):
         with open("/dev/full", "wb") as full:

@@ -11,7 +11,7 @@ import unittest
 
 from images import read_png
 import runner
-from faults import failing_writes, run_on_small_disk, walk
+from faults import check_failed_writes, run_on_small_disk, walk
 
 EXE = None
 PREFERENCES = b"[General]\nlastText=Text from an earlier run.\n"
@@ -173,17 +173,7 @@ class SnapshotFaults(SnapshotCase):
     """Write failures; some need root to set up and are skipped without it."""
 
     def test_unwritable_paths_fail(self):
-        for path, prefix in failing_writes(self.home):
-            with self.subTest(path=path):
-                if prefix is None:
-                    self.skipTest("this machine cannot set up that fault")
-                before = sorted(walk(self.home))
-                r = self.run_snapshot([path], prefix)
-                self.assertTrue(r.stdout.startswith(b"error: %s: " % path.encode()), r.stdout)
-                self.assertEqual(r.stdout.count(b"\n"), 1, r.stdout)
-                self.assertEqual(r.returncode, 1)
-                self.assertEqual(sorted(walk(self.home)), before, "a partial file was left behind")
-
+        check_failed_writes(self, self.home, lambda path, prefix: self.run_snapshot([path], prefix), "stdout")
 
     def test_full_disk_keeps_the_old_picture(self):
         old = b"\x89PNG an older picture" + bytes(30000)
