@@ -75,6 +75,8 @@ int vantrel_start(vantrel_engine* engine, const char* text, size_t length, unsig
             SpeakOptions options;
             options.ssml = (flags & VANTREL_SSML) != 0;
             if (flags & VANTREL_LINES) options.split = UtteranceBounds::Split::lines;
+            if (flags & VANTREL_LIVE) options.rendering = SpeakOptions::Rendering::live;
+            if (flags & VANTREL_FULL_READING) options.reading = SpeakOptions::Reading::full;
             engine->engine.start(std::string_view(text, length), options);
             return 0;
         },

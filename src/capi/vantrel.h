@@ -36,6 +36,12 @@ extern "C" {
 #define VANTREL_SAMPLE_RATE 44100
 #define VANTREL_SSML 1u  /* flag for vantrel_start: the text is speech markup (SSML) */
 #define VANTREL_LINES 2u /* flag for vantrel_start: every line is an utterance, not every paragraph */
+/* flag for vantrel_start: live rendering, audio handed out as it is synthesised
+ * (see vantrel_start); without it, each utterance exactly as a file holds it */
+#define VANTREL_LIVE 4u
+/* flag for vantrel_start: the reading for listeners (numbers with their units,
+ * signs and times, abbreviations, words in capitals, other scripts) */
+#define VANTREL_FULL_READING 8u
 
 enum { VANTREL_EVENT_SENTENCE = 1, VANTREL_EVENT_WORD = 2, VANTREL_EVENT_MARK = 3 };
 

@@ -11,10 +11,23 @@
 #include "Ssml.h"
 #include "UtteranceBounds.h"
 
-// How the engine reads a text.
+// How the engine reads a text, and how it renders it.
 struct SpeakOptions {
+    // Exact: each utterance as the render mode renders it alone, its first
+    // sample known once the whole utterance is; what files are written with.
+    // Live: audio handed out as it is synthesised, a few milliseconds of work
+    // ahead, its level as close to the exact render's as a bounded look-ahead
+    // allows; what is played or streamed.
+    enum class Rendering { exact, live };
+    // Spec: the reading of --phonemes and --render, kept byte for byte. Full:
+    // the reading for listeners (numbers with their units and signs,
+    // abbreviations, capitals, other scripts).
+    enum class Reading { spec, full };
+
     bool ssml = false;  // the text is speech markup
     UtteranceBounds::Split split = UtteranceBounds::Split::paragraphs;
+    Rendering rendering = Rendering::exact;
+    Reading reading = Reading::spec;
 };
 
 struct SpokenText {
