@@ -2,15 +2,12 @@
 // factor: seconds of audio rendered per second of CPU time (all threads).
 #include <benchmark/benchmark.h>
 
-#include "G2P.h"
+#include "Engine.h"
 #include "Presets.h"
-#include "Synth.h"
 
 namespace {
 
-std::vector<PhonemeClause> greetings() {
-    return G2P::convert("Greetings, human. I am Vantrel, a completely synthesized voice.");
-}
+constexpr std::string_view greetings = "Greetings, human. I am Vantrel, a completely synthesized voice.";
 
 // A caller's thread whose AVX registers have their upper halves in use, as
 // a Qt application's main thread has them, and threads started from it.
@@ -21,14 +18,14 @@ void useUpperHalves() {
 }
 
 void renderVoice(benchmark::State& state, const std::string& preset, bool upperHalvesInUse = false) {
-    const auto clauses = greetings();
-    const SynthParams params = *Presets::findStock(preset);
+    Engine engine;
+    engine.setVoice(*Presets::findStock(preset));
     double audioSeconds = 0;
     for (auto _ : state) {
         if (upperHalvesInUse) useUpperHalves();
-        const auto samples = Synth::render(clauses, params);
-        benchmark::DoNotOptimize(samples.data());
-        audioSeconds += double(samples.size()) / Synth::sampleRate;
+        const auto rendering = engine.render(greetings, Engine::TooLong::refuse);
+        benchmark::DoNotOptimize(rendering.samples.data());
+        audioSeconds += double(rendering.samples.size()) / Synth::sampleRate;
     }
     state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
 }

@@ -22,11 +22,12 @@ struct FilterTuner {
 
 }  // namespace
 
-std::vector<SourceTargets> sourceTargets(const std::vector<Segment>& segments, const SynthParams& p, double ratio) {
+void extendTargets(std::vector<SourceTargets>& targets, std::span<const Segment> added, const SynthParams& p,
+                   double ratio) {
+    if (added.empty()) return;
     const double base = p.pitch * ratio;
-    std::vector<SourceTargets> targets;
-    targets.reserve(segments.size() + 1);
-    for (const Segment& s : segments) {
+    if (!targets.empty()) targets.pop_back();
+    for (const Segment& s : added) {
         targets.push_back({s.av * (1 - p.breath), std::max(s.ah, (0.7 * s.av + s.ah) * p.breath), s.af,
                            s.fast ? alphaFast : alphaSlow, base * (1 + (s.f0m - 1) * (1 - p.flat)) * s.pitchScale,
                            s.buzzMod});
@@ -34,7 +35,6 @@ std::vector<SourceTargets> sourceTargets(const std::vector<Segment>& segments, c
     SourceTargets after = targets.back();
     after.voicing = after.aspiration = after.frication = 0;
     targets.push_back(after);
-    return targets;
 }
 
 double glideCoefficient(const SynthParams& p) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Dsp.h"
@@ -34,8 +35,10 @@ struct SourceTargets {
     bool buzzMod = false;
 };
 
-// One entry per segment, then one for the silence after the last.
-std::vector<SourceTargets> sourceTargets(const std::vector<Segment>& segments, const SynthParams& p, double ratio);
+// Extends targets (one entry per segment, then one for the silence after the
+// last) by the entries of segments added to the plan since.
+void extendTargets(std::vector<SourceTargets>& targets, std::span<const Segment> added, const SynthParams& p,
+                   double ratio);
 
 // Centres and bandwidths of the filters at one coefficient update.
 struct FilterSettings {

@@ -5,27 +5,34 @@
 // can run in several threads.
 //
 // A text is spoken as utterances: by default its paragraphs (parted by a
-// blank line), each rendered exactly as the render mode renders that
-// paragraph alone, then handed out in chunks of 16-bit samples with the
-// events (sentences, words, marks) that fall in them. An utterance longer
-// than the one-hour limit is split at clause ends. Memory follows the longest
-// utterance, not the text.
+// blank line), handed out in chunks of samples with the events (sentences,
+// words, marks) that fall in them. Each utterance is rendered exactly (as the
+// render mode renders that paragraph alone) or live (handed out as it is
+// synthesised, a few blocks ahead), as the options say; see UtteranceStream.
+// An exact utterance longer than the one-hour limit is split at clause ends.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ClauseReader.h"
+#include "Effects.h"
+#include "LiveEffects.h"
 #include "Prosody.h"
 #include "RenderControl.h"
+#include "SampleBuffer.h"
 #include "SpeechEvent.h"
+#include "SpokenText.h"
 #include "Synth.h"
 #include "SynthParams.h"
-#include "SpokenText.h"
 #include "Utterance.h"
+#include "UtteranceStream.h"
+#include "WorkerThread.h"
 
 class Engine {
 public:
@@ -33,6 +40,7 @@ public:
 
     struct Chunk {
         std::span<const std::int16_t> samples;
+        std::span<const float> values;        // the same samples before their 16-bit conversion
         std::span<const SpeechEvent> events;  // those whose sample falls in the chunk
     };
 
@@ -61,10 +69,13 @@ public:
     const Prosody& prosody() const { return m_prosody; }
     // Samples per chunk (at least 1); 1024 unless set.
     void setChunkSamples(std::size_t samples) { m_chunkSamples = samples > 0 ? samples : 1; }
-    // The longest utterance, in samples: a longer one is split at clause ends
-    // (inside a clause only when one clause alone is longer). At most, and
-    // unless set, the one-hour limit.
+    // The longest exact utterance, in samples: a longer one is split at
+    // clause ends (inside a clause only when one clause alone is longer). At
+    // most, and unless set, the one-hour limit.
     void setLongestUtterance(std::size_t samples) { m_longest = std::clamp<std::size_t>(samples, 1, Synth::maxSamples); }
+    // 1: every sample is computed on the caller's thread; 2 (the default): a
+    // second thread of the engine's own shares the work.
+    void setThreads(int threads);
 
     // Takes a copy of the text and returns at once; the work happens in next().
     // Whatever was being spoken is dropped.
@@ -72,8 +83,8 @@ public:
     // The next chunk, valid until the next call on the engine; finished at the
     // end of the text, cancelled (once) after cancel().
     Status next(Chunk& chunk);
-    // From any thread: next() stops within a block of rendering and reports
-    // the cancel; the engine is ready for the next text at once.
+    // From any thread: next() stops within a block of work and reports the
+    // cancel; the engine is ready for the next text at once.
     void cancel();
 
     Rendering render(std::string_view text, TooLong tooLong, const Options& options = {});
@@ -82,11 +93,11 @@ public:
     double progress() const { return m_control.progress(); }
 
 private:
-    bool nextUtterance();
-    // Into exactly one of floats and pcm.
-    bool renderUtterance(Utterance& utterance, SpokenText& source, std::vector<float>* floats,
-                         std::vector<std::int16_t>* pcm, std::vector<SpeechEvent>& events);
-    SynthParams renderParams() const;
+    UtteranceStream::Setup setup(const Options& options) const;
+    UtteranceStream::Tools tools();
+    bool openStream();
+    std::optional<Synth::VoiceLevel> levelOf(const SynthParams& params);
+    Status cancelled();
     void reset();
 
     SynthParams m_voice;
@@ -94,14 +105,24 @@ private:
     std::size_t m_chunkSamples = 1024;
     std::size_t m_longest = Synth::maxSamples;
 
-    std::unique_ptr<SpokenText> m_source;     // the text being spoken
-    std::unique_ptr<Utterance> m_pending;     // the rest of an utterance split at the limit
-    std::uint64_t m_emitted = 0;              // samples handed out before the current utterance
-    std::vector<std::int16_t> m_samples;      // the current utterance
-    std::vector<SpeechEvent> m_events;        // its events, with samples from the start of the text
-    std::size_t m_position = 0;               // in m_samples
-    std::size_t m_nextEvent = 0;
+    std::unique_ptr<SpokenText> m_source;         // the text being spoken
+    std::optional<ClauseReader> m_reader;         // its utterance being read
+    std::unique_ptr<UtteranceStream> m_stream;    // and handed out
+    std::optional<Utterance> m_rest;              // what a split left for the next
+    std::uint64_t m_emitted = 0;                  // samples handed out before the current utterance
+    std::vector<float> m_values;                  // the current chunk
+    std::vector<std::int16_t> m_samples;
+    std::vector<SpeechEvent> m_events;
 
-    Synth::Renderer m_renderer;
+    // Working memory kept from one utterance to the next.
+    std::unique_ptr<WorkerThread> m_worker = std::make_unique<WorkerThread>();
+    std::unique_ptr<Synth::ControlRing> m_ring = std::make_unique<Synth::ControlRing>();
+    Synth::Effects m_effects;
+    SampleBuffer m_buffer;
+    struct CalibratedLevel {
+        SynthParams params;
+        Synth::VoiceLevel level;
+    };
+    std::vector<CalibratedLevel> m_levels;  // the latest few voices'
     RenderControl m_control;
 };

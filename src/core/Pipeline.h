@@ -1,55 +1,20 @@
 #pragma once
 // Spreading one render over two cores without changing a sample: every value
 // is computed by the same operations in the same order whichever thread runs
-// it and however the threads are timed. When no second thread can be started
-// the work runs on the calling thread alone, with the same results.
+// it and however the threads are timed. Without a worker thread (none given,
+// or none could be started) the work runs on the calling thread alone, with
+// the same results.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "AtomicWait.h"
+#include "WorkerThread.h"
+
 namespace Pipeline {
-
-namespace detail {
-
-inline std::optional<std::jthread> startThread(auto&& job) {
-    try {
-        return std::jthread(job);
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
-}
-
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Waits until counter >= target. The other thread is usually microseconds
-// away from it, and sleeping and waking cost a system call each, so this
-// spins for a while before it sleeps.
-inline void waitUntil(const std::atomic<std::uint32_t>& counter, std::uint32_t target) {
-    for (int spin = 0; spin < 256; ++spin) {
-        if (counter.load(std::memory_order_acquire) >= target) return;
-        relax();
-    }
-    for (auto seen = counter.load(std::memory_order_acquire); seen < target;
-         seen = counter.load(std::memory_order_acquire))
-        counter.wait(seen, std::memory_order_acquire);
-}
-
-inline void advance(std::atomic<std::uint32_t>& counter) {
-    counter.fetch_add(1, std::memory_order_release);
-    counter.notify_one();
-}
-
-}  // namespace detail
 
 // The blocks in flight between the two threads of run(). Callers that run
 // again and again keep one: a block can be large, and fresh memory for it
@@ -87,8 +52,8 @@ private:
 // Once *cancelled is set no further block is produced; the blocks already
 // produced are consumed, and the result is false.
 template <std::size_t parts, class Block, std::size_t depth, class Produce, class Share, class Consume>
-bool run(Ring<Block, depth>& ring, std::size_t count, Produce&& produce, Share&& share, Consume&& consume,
-         const std::atomic<bool>* cancelled = nullptr) {
+bool run(WorkerThread* worker, Ring<Block, depth>& ring, std::size_t count, Produce&& produce, Share&& share,
+         Consume&& consume, const std::atomic<bool>* cancelled = nullptr) {
     static_assert(parts >= 1);
     const auto stop = [cancelled] { return cancelled && cancelled->load(std::memory_order_relaxed); };
     std::atomic<std::uint32_t> produced{0}, consumed{0};
@@ -104,18 +69,19 @@ bool run(Ring<Block, depth>& ring, std::size_t count, Produce&& produce, Share&&
         }
     };
 
-    auto consumer = detail::startThread([&] {
+    auto consumer = [&] {
         for (std::size_t k = 0;; ++k) {
-            detail::waitUntil(produced, std::uint32_t(k + 1));
+            AtomicWait::waitUntil(produced, std::uint32_t(k + 1));
             if (k >= total.load(std::memory_order_acquire)) return;
             help(k);
             auto& slot = ring[k];
-            detail::waitUntil(slot.finished, parts);
+            AtomicWait::waitUntil(slot.finished, parts);
             consume(k, std::as_const(slot.block));
-            detail::advance(consumed);
+            AtomicWait::advance(consumed);
         }
-    });
-    if (!consumer) {
+    };
+    if (count == 0) return true;
+    if (!worker || !worker->post(consumer)) {
         for (std::size_t k = 0; k < count; ++k) {
             if (stop()) return false;
             produce(k, ring[0].block);
@@ -128,30 +94,32 @@ bool run(Ring<Block, depth>& ring, std::size_t count, Produce&& produce, Share&&
     for (std::size_t k = 0; k <= count; ++k) {
         if (k == count || stop()) {
             total.store(k, std::memory_order_release);
-            detail::advance(produced);  // wakes the consumer to find the end
+            AtomicWait::advance(produced);  // wakes the consumer to find the end
+            worker->wait();
             return k == count;
         }
-        if (k >= depth) detail::waitUntil(consumed, std::uint32_t(k - depth + 1));
+        if (k >= depth) AtomicWait::waitUntil(consumed, std::uint32_t(k - depth + 1));
         auto& slot = ring[k];
         slot.claimed.store(0, std::memory_order_relaxed);
         slot.finished.store(0, std::memory_order_relaxed);
         produce(k, slot.block);
-        detail::advance(produced);
+        AtomicWait::advance(produced);
         help(k);
     }
     return true;
 }
 
-// Calls body(k) for k = 0 to count - 1, in no particular order, on two
-// threads that each take the next k as soon as they are free.
+// Calls body(k) for k = 0 to count - 1, in no particular order, on the
+// calling thread and the worker, each taking the next k as soon as it is free.
 template <class Body>
-void forEach(std::size_t count, Body&& body) {
+void forEach(WorkerThread* worker, std::size_t count, Body&& body) {
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    auto work = [&] {
         for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) body(k);
     };
-    auto helper = detail::startThread(work);
+    const bool helped = count > 1 && worker && worker->post(work);
     work();
+    if (helped) worker->wait();
 }
 
 }  // namespace Pipeline

@@ -17,27 +17,17 @@ std::uintptr_t roundUp(const void* p) { return roundDown(static_cast<const char*
 
 }  // namespace
 
-void SampleBuffer::resize(std::size_t n, const std::atomic<bool>* stop) {
+void SampleBuffer::resize(std::size_t n, const std::atomic<bool>* stop, WorkerThread* worker) {
     m_size = n;
-    if (n > m_capacity) map(n, 0);
-    populate(n, stop);
+    if (n > m_capacity) map(n);
+    populate(n, stop, worker);
 }
 
-// Where the system will not hand out that much address space (a strict
-// overcommit policy), the buffer simply grows as before.
-void SampleBuffer::reserve(std::size_t most) {
-    if (most <= m_capacity) return;
-    try {
-        map(most, MAP_NORESERVE);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-void SampleBuffer::map(std::size_t n, int flags) {
+void SampleBuffer::map(std::size_t n) {
     unmap();
     // One huge page more than needed, so that the samples can start on a boundary.
     m_mappingSize = n * sizeof(double) + hugePage;
-    m_mapping = ::mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    m_mapping = ::mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m_mapping == MAP_FAILED) {
         m_mapping = nullptr;
         m_size = 0;
@@ -45,19 +35,18 @@ void SampleBuffer::map(std::size_t n, int flags) {
     }
     m_capacity = n;
     m_data = reinterpret_cast<double*>(roundUp(m_mapping));
-    m_released = reinterpret_cast<char*>(m_data);
     adviseHugePages(m_data, n * sizeof(double));
 }
 
 // Faults in the pages up to sample n that no rendering has used yet, on both
 // cores; a render filling them would otherwise stop at each one, with the
 // other thread waiting for it.
-void SampleBuffer::populate(std::size_t n, const std::atomic<bool>* stop) {
+void SampleBuffer::populate(std::size_t n, const std::atomic<bool>* stop, WorkerThread* worker) {
     if (n <= m_populated) return;
 #ifdef MADV_POPULATE_WRITE
     char* const from = reinterpret_cast<char*>(roundDown(m_data + m_populated));
     const std::size_t bytes = std::size_t(reinterpret_cast<char*>(m_data + n) - from);
-    Pipeline::forEach((bytes + hugePage - 1) / hugePage, [&](std::size_t page) {
+    Pipeline::forEach(worker, (bytes + hugePage - 1) / hugePage, [&](std::size_t page) {
         if (stop && stop->load(std::memory_order_relaxed)) return;
         const std::size_t begin = page * hugePage;
         ::madvise(from + begin, std::min(hugePage, bytes - begin), MADV_POPULATE_WRITE);
@@ -79,14 +68,6 @@ void SampleBuffer::unmap() {
     m_data = nullptr;
     m_capacity = 0;
     m_populated = 0;
-}
-
-void SampleBuffer::releaseBefore(std::size_t end) {
-    char* const last = reinterpret_cast<char*>(roundDown(m_data + end));
-    if (last <= m_released) return;
-    ::madvise(m_released, std::size_t(last - m_released), MADV_DONTNEED);
-    m_released = last;
-    m_populated = 0;  // what is handed back reads 0, but has to be faulted in again
 }
 
 void adviseHugePages(void* data, std::size_t bytes) {

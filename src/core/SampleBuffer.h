@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <span>
 
+class WorkerThread;
+
 // n doubles, all 0, straight from the kernel: fresh pages are zero already, so
 // nothing zeroes them a second time. They come in 2 MiB pages where the system
 // offers them, with a 512th of the page faults, and are faulted in up front on
@@ -20,25 +22,18 @@ public:
 
     // Makes it n samples long. Memory it already has is kept, with whatever
     // it holds; only growing beyond it maps fresh memory, which reads 0.
-    // Faulting a large buffer in takes a while: once stop is set, the pages
-    // not yet faulted in are left to fault on first use.
-    void resize(std::size_t n, const std::atomic<bool>* stop = nullptr);
-    // Takes address space for up to `most` samples, without memory behind it
-    // until they are used: growing within it later keeps what is there and
-    // clears only pages never used before.
-    void reserve(std::size_t most);
+    // Faulting a large buffer in takes a while (the worker, if any, shares
+    // it): once stop is set, the pages not yet faulted in are left to fault
+    // on first use.
+    void resize(std::size_t n, const std::atomic<bool>* stop = nullptr, WorkerThread* worker = nullptr);
     // Gives all memory back.
     void clear();
 
     std::span<double> samples() const { return {m_data, m_size}; }
 
-    // Hands the pages that hold nothing but samples before `end` back to the
-    // system, for the next allocation to reuse; those samples read 0 afterwards.
-    void releaseBefore(std::size_t end);
-
 private:
-    void map(std::size_t n, int flags);
-    void populate(std::size_t n, const std::atomic<bool>* stop);
+    void map(std::size_t n);
+    void populate(std::size_t n, const std::atomic<bool>* stop, WorkerThread* worker);
     void unmap();
 
     void* m_mapping = nullptr;
@@ -47,7 +42,6 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
     std::size_t m_populated = 0;  // samples whose pages are in
-    char* m_released = nullptr;  // end of the pages handed back so far
 };
 
 // Asks for 2 MiB pages for memory that is about to be filled.

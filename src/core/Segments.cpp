@@ -151,11 +151,19 @@ void applyContour(std::vector<Segment>& segments, std::size_t start, char end) {
     }
 }
 
+}  // namespace
+
 // Builds the plan clause by clause, keeping track of the word being spoken.
-class Builder {
+class Planner::Builder {
 public:
-    Builder(const SynthParams& p, const Pacing& pacing)
-        : m_p(p), m_pacing(pacing), m_sibilanceGain(std::pow(10.0, p.sibilance - 0.5)), m_pace(pacing.pace) {}
+    Builder(const SynthParams& p, double pace)
+        : m_p(p), m_sibilanceGain(std::pow(10.0, p.sibilance - 0.5)), m_pace(pace) {
+        m_pacing.pace = pace;
+    }
+
+    void setPacing(const Pacing& pacing) { m_pacing = pacing; }
+    const SegmentPlan& plan() const { return m_plan; }
+    double seconds() const { return m_seconds; }
 
     void clause(const PhonemeClause& clause) {
         const Expansion x = expand(clause);
@@ -169,6 +177,7 @@ public:
         };
 
         m_plan.clauses.push_back(m_plan.segments.size());
+        m_plan.words.resize(m_word + count);
         if (count > 0) startWord(m_word);
         const std::size_t start = m_plan.segments.size();
         std::size_t bounded = count > 0 ? 1 : 0, started = 0;
@@ -191,14 +200,13 @@ public:
         pause.pitchScale = m_pitch;
         m_plan.segments.push_back(pause);
         m_word += count;
+        addDurations();
     }
 
-    SegmentPlan finish() {
+    void finish() {
         placeAnchors(m_word);
-        return std::move(m_plan);
+        addDurations();
     }
-
-    void reserveWords(std::size_t count) { m_plan.words.resize(count); }
 
 private:
     // Places the anchors up to the word and takes on its prosody.
@@ -217,8 +225,13 @@ private:
         }
     }
 
-    const SynthParams& m_p;
-    const Pacing& m_pacing;
+    // The running total takes each new segment's duration in order.
+    void addDurations() {
+        for (; m_summed < m_plan.segments.size(); ++m_summed) m_seconds += m_plan.segments[m_summed].dur;
+    }
+
+    const SynthParams m_p;
+    Pacing m_pacing;
     const double m_sibilanceGain;
     double m_pace;  // of the word being spoken
     double m_pitch = 1;
@@ -226,17 +239,33 @@ private:
     Formants m_carried = neutralF;
     std::size_t m_word = 0;    // the clause's first word, over all clauses
     std::size_t m_anchor = 0;  // the next anchor to place
+    std::size_t m_summed = 0;  // segments in m_seconds
+    double m_seconds = 0;
 };
 
-}  // namespace
+Planner::Planner(const SynthParams& p, double pace) : m_builder(std::make_unique<Builder>(p, pace)) {}
+Planner::~Planner() = default;
+Planner::Planner(Planner&&) noexcept = default;
+Planner& Planner::operator=(Planner&&) noexcept = default;
+
+void Planner::add(std::span<const PhonemeClause> clauses, const Pacing& pacing) {
+    m_builder->setPacing(pacing);
+    for (const auto& clause : clauses) m_builder->clause(clause);
+}
+
+void Planner::finish(const Pacing& pacing) {
+    m_builder->setPacing(pacing);
+    m_builder->finish();
+}
+
+const SegmentPlan& Planner::plan() const { return m_builder->plan(); }
+double Planner::seconds() const { return m_builder->seconds(); }
 
 SegmentPlan plan(const std::vector<PhonemeClause>& clauses, const SynthParams& p, const Pacing& pacing) {
-    Builder builder(p, pacing);
-    std::size_t words = 0;
-    for (const auto& clause : clauses) words += clause.words.size();
-    builder.reserveWords(words);
-    for (const auto& clause : clauses) builder.clause(clause);
-    return builder.finish();
+    Planner planner(p, pacing.pace);
+    planner.add(clauses, pacing);
+    planner.finish(pacing);
+    return planner.plan();
 }
 
 std::vector<Segment> buildSegments(const std::vector<PhonemeClause>& clauses, const SynthParams& p) {
@@ -244,9 +273,13 @@ std::vector<Segment> buildSegments(const std::vector<PhonemeClause>& clauses, co
 }
 
 std::size_t lengthOf(const std::vector<Segment>& segments) {
-    if (segments.empty()) return emptyLength;
     double total = 0;
     for (const auto& s : segments) total += s.dur;
+    return lengthOf(total, segments.empty());
+}
+
+std::size_t lengthOf(double total, bool empty) {
+    if (empty) return emptyLength;
     const double n = std::ceil((leadInSeconds + total + tailSeconds) * Audio::sampleRate);
     // Guarded parameters keep this far below the cap; the clamp keeps the cast defined.
     return n > double(maxSamples) ? maxSamples + 1 : std::size_t(n);

@@ -3,6 +3,8 @@
 // with each clause's intonation, and where each word and each anchor (a mark
 // or a pause placed between words) falls in the list.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -49,11 +51,38 @@ struct Pacing {
     std::span<const Anchor> anchors;     // in order of beforeWord
 };
 
+// The start of a segment that a rendering has not reached (yet).
+constexpr std::uint64_t unreached = UINT64_MAX;
+
 struct SegmentPlan {
     std::vector<Segment> segments;
     std::vector<std::size_t> words;    // per word: its first segment (the next one when it has none)
     std::vector<std::size_t> anchors;  // per anchor: the segment that follows it
     std::vector<std::size_t> clauses;  // per clause: its first segment, before the anchors at its start
+};
+
+// Lays out a text clause by clause as its clauses arrive, with the same
+// segments as one plan of them all. The pacing given with each call covers
+// every word and anchor known so far.
+class Planner {
+public:
+    Planner(const SynthParams& p, double pace);
+    ~Planner();
+    Planner(Planner&&) noexcept;
+    Planner& operator=(Planner&&) noexcept;
+
+    // Lays out the clauses after those laid out so far.
+    void add(std::span<const PhonemeClause> clauses, const Pacing& pacing);
+    // After the last clause: the anchors that follow the last word.
+    void finish(const Pacing& pacing);
+
+    const SegmentPlan& plan() const;
+    // The segments' durations summed in order, as lengthOf() sums them.
+    double seconds() const;
+
+private:
+    class Builder;
+    std::unique_ptr<Builder> m_builder;
 };
 
 SegmentPlan plan(const std::vector<PhonemeClause>& clauses, const SynthParams& p, const Pacing& pacing = {});
@@ -72,5 +101,7 @@ constexpr std::size_t maxSamples = std::size_t(60) * 60 * Audio::sampleRate;
 // Samples a rendering of these segments holds; maxSamples + 1 for anything
 // longer than maxSamples.
 std::size_t lengthOf(const std::vector<Segment>& segments);
+// The same for segments whose durations add up to seconds (summed in order).
+std::size_t lengthOf(double seconds, bool empty);
 
 }  // namespace Synth

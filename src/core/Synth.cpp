@@ -2,57 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
-#include "ControlPath.h"
-#include "Effects.h"
-#include "Pipeline.h"
+#include "Harmony.h"
 #include "VectorState.h"
-#include "Voice.h"
 
 namespace Synth {
-
-namespace {
-
-// One layer on two threads, a block of samples at a time: the control path
-// steps through the segments on one, the voice follows a few blocks behind on
-// the other, and the sines and filter coefficients in between are shared out
-// to whichever thread is free. The first layer writes its samples, later ones
-// add theirs. False when stopped through control.
-bool renderLayer(Pipeline::Ring<ControlBlock>& blocks, std::span<double> buffer,
-                 const std::vector<Segment>& segments, const SynthParams& p, std::size_t n, double ratio, double amp,
-                 int index, bool first, RenderControl* control, std::uint64_t* starts, double* peak) {
-    // The silence before the first segment is done at once.
-    const std::size_t silent = std::min(n, segments.empty() ? n : leadIn);
-    if (first) std::fill(buffer.begin(), buffer.begin() + silent, 0.0);
-    if (control) control->advance(silent);
-    if (segments.empty() || n <= leadIn) return true;
-    const auto targets = sourceTargets(segments, p, ratio);
-    ControlPath path{segments, targets, p, ControlPath::State(index), starts};
-    Voice voice{p, amp, Voice::State(p, ratio, index)};
-    const auto blockAt = [n](std::size_t k) {
-        const std::size_t begin = leadIn + k * blockSize;
-        return std::pair{begin, std::min(n, begin + blockSize)};
-    };
-    return Pipeline::run<blockParts>(
-        blocks, (n - leadIn + blockSize - 1) / blockSize,
-        [&](std::size_t k, ControlBlock& block) {
-            const auto [begin, end] = blockAt(k);
-            path(begin, end, block);
-        },
-        [&](std::size_t k, ControlBlock& block, std::size_t part) {
-            const auto [begin, end] = blockAt(k);
-            finishPart(p, begin, end, part, block);
-        },
-        [&](std::size_t k, const ControlBlock& block) {
-            const auto [begin, end] = blockAt(k);
-            voice(begin, end, block, buffer.data(), first, peak);
-            if (control) control->advance(end - begin);
-        },
-        control ? &control->cancelled : nullptr);
-}
-
-}  // namespace
 
 // Parameters may come from anywhere (a hand-edited preferences store, JSON),
 // so any double may be NaN, infinite, zero or negative. NaN takes the field's
@@ -73,74 +27,83 @@ SynthParams guarded(const SynthParams& p) {
     return g;
 }
 
-void renderLayer(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p,
-                 std::size_t n, double ratio, double amp, int index) {
-    Pipeline::Ring<ControlBlock> blocks;
-    renderLayer(blocks, buffer, segments, p, n, ratio, amp, index, false, nullptr, nullptr, nullptr);
-}
-
-void renderLayers(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p) {
+VoiceLayers::VoiceLayers(const SynthParams& p) : m_p(p), m_starts{leadIn} {
     const Harmony& chord = harmony(p.harmony);
     for (std::size_t k = 0; k < chord.ratios.size(); ++k)
-        renderLayer(buffer, segments, p, buffer.size(), chord.ratios[k], chord.amps[k], int(k));
+        m_layers.push_back({chord.ratios[k], chord.amps[k], ControlPath::State(int(k)),
+                            Voice::State(p, chord.ratios[k], int(k)), {}});
 }
 
-std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const SynthParams& p) {
-    return lengthOf(buildSegments(clauses, guarded(p)));
+// The control path steps a sample at a time through durations summed one by
+// one; two samples of margin keep it off the end of what is known.
+std::size_t VoiceLayers::coveredBy(double seconds) {
+    const double samples = std::floor(seconds * Audio::sampleRate);
+    return samples > 2 ? leadIn + std::size_t(samples) - 2 : leadIn;
 }
 
-std::vector<float> render(const std::vector<PhonemeClause>& clauses, const SynthParams& p) {
-    const SynthParams params = guarded(p);
-    const SegmentPlan laidOut = plan(clauses, params);
-    std::vector<float> out;
-    out.reserve(std::min(lengthOf(laidOut.segments), maxSamples));
-    adviseHugePages(out.data(), out.capacity() * sizeof(float));
-    std::vector<std::uint64_t> starts;
-    Renderer().render(
-        laidOut, params, nullptr, starts,
-        [&](std::span<const double> chunk, std::size_t) { out.insert(out.end(), chunk.begin(), chunk.end()); },
-        Renderer::Memory::release);
-    return out;
+void VoiceLayers::closeStarts(std::size_t length) {
+    for (auto& start : m_starts)
+        if (start == unreached) start = length;
 }
 
-// A one-off rendering gives its memory back however it ends, stopped ones
-// included.
-bool Renderer::render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
-                      std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory) {
+// Each layer on two threads, a block of samples at a time: the control path
+// steps through the segments on one, the voice follows a few blocks behind on
+// the other, and the sines and filter coefficients in between are shared out
+// to whichever thread is free. The silence before the first segment is done
+// at once.
+bool VoiceLayers::render(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
+                         RenderControl* control, WorkerThread* worker, ControlRing& ring) {
     VectorState::clearUpperHalves();
-    const bool done = mix(plan, p, control, starts, sink, memory);
-    if (memory == Memory::release) m_buffer.clear();
-    return done;
-}
-
-// Every layer of the harmony, then the effects.
-bool Renderer::mix(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
-                   std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory) {
-    const std::size_t n = std::min(lengthOf(plan.segments), maxSamples);
-    if (memory == Memory::keep) m_buffer.reserve(maxSamples);
-    m_buffer.resize(n, control ? &control->cancelled : nullptr);
-    const std::span<double> buffer = m_buffer.samples();
-    starts.assign(plan.segments.size() + 1, n);
-    starts[0] = std::min<std::uint64_t>(leadIn, n);
+    const std::size_t from = m_rendered;
+    if (to <= from) return true;
     if (control && control->stopped()) return false;
-
-    const Harmony& chord = harmony(p.harmony);
-    if (control) control->total.store(n * (chord.ratios.size() + effectPasses(p)));
-    double peak = 0;  // of the mix, as the last layer finds it
-    for (std::size_t k = 0; k < chord.ratios.size(); ++k) {
-        const bool last = k + 1 == chord.ratios.size();
-        if (!renderLayer(m_blocks, buffer, plan.segments, p, n, chord.ratios[k], chord.amps[k], int(k), k == 0,
-                         control, k == 0 ? starts.data() : nullptr, last ? &peak : nullptr))
-            return false;
+    if (segments.size() > m_planned) {
+        const std::span<const Segment> added(segments.data() + m_planned, segments.size() - m_planned);
+        for (Layer& layer : m_layers) extendTargets(layer.targets, added, m_p, layer.ratio);
+        m_starts.resize(segments.size() + 1, unreached);
+        m_planned = segments.size();
     }
-    if (memory == Memory::keep) return m_effects.apply(buffer, p, peak, control, sink, SinkOrder::any);
 
-    // The buffer's pages go back to the system as the samples are finished,
-    // for the sink's memory to take them over instead of fresh ones.
-    return m_effects.apply(buffer, p, peak, control, [&](std::span<const double> chunk, std::size_t offset) {
-        sink(chunk, offset);
-        m_buffer.releaseBefore(offset + chunk.size());
-    }, SinkOrder::inOrder);
+    const std::size_t silentEnd = segments.empty() ? to : std::clamp(leadIn, from, to);
+    std::fill(out, out + (silentEnd - from), 0.0);
+    if (control) control->advance((silentEnd - from) * m_layers.size());
+    m_rendered = silentEnd;
+    if (silentEnd == to) return true;
+
+    const std::size_t begin = silentEnd;
+    const auto blockAt = [begin, to](std::size_t k) {
+        const std::size_t first = begin + k * blockSize;
+        return std::pair{first, std::min(to, first + blockSize)};
+    };
+    double largest = 0;
+    for (std::size_t l = 0; l < m_layers.size(); ++l) {
+        Layer& layer = m_layers[l];
+        const bool first = l == 0, last = l + 1 == m_layers.size();
+        ControlPath path{segments, layer.targets, m_p, layer.path, first ? m_starts.data() : nullptr};
+        Voice voice{m_p, layer.amp, layer.voice};
+        const bool done = Pipeline::run<blockParts>(
+            worker, ring, (to - begin + blockSize - 1) / blockSize,
+            [&](std::size_t k, ControlBlock& block) {
+                const auto [b, e] = blockAt(k);
+                path(b, e, block);
+            },
+            [&](std::size_t k, ControlBlock& block, std::size_t part) {
+                const auto [b, e] = blockAt(k);
+                finishPart(m_p, b, e, part, block);
+            },
+            [&](std::size_t k, const ControlBlock& block) {
+                const auto [b, e] = blockAt(k);
+                voice(b, e, block, out + (b - from), first, last ? &largest : nullptr);
+                if (control) control->advance(e - b);
+            },
+            control ? &control->cancelled : nullptr);
+        if (!done) return false;
+        layer.path = path.state;
+        layer.voice = voice.state;
+    }
+    peak = std::max(peak, largest);
+    m_rendered = to;
+    return true;
 }
 
 }  // namespace Synth

@@ -1,23 +1,23 @@
 #pragma once
-// The synthesiser: phoneme clauses and a voice to a finished sample buffer.
-// The segment builder lays out the clauses in time, one voice layer per
-// entry of the voice's harmony is rendered and added up, and the effects
-// finish the mix.
+// The synthesiser's voice: one layer per entry of the voice's harmony, each a
+// control path and a voice, rendered a stretch of samples at a time into one
+// mix. The first layer writes each sample and the others add theirs, in the
+// harmony's order, so the mix is the same whatever stretches it is rendered
+// in; the plan may grow between two stretches, as a text read piece by piece
+// does.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "ControlPath.h"
-#include "Effects.h"
-#include "G2P.h"
-#include "Harmony.h"
 #include "Pipeline.h"
 #include "RenderControl.h"
-#include "SampleBuffer.h"
 #include "SampleRate.h"
 #include "Segments.h"
 #include "SynthParams.h"
+#include "Voice.h"
+
+class WorkerThread;
 
 namespace Synth {
 
@@ -27,45 +27,49 @@ constexpr int sampleRate = Audio::sampleRate;
 // Values inside the window's slider ranges and every stock voice pass unchanged.
 SynthParams guarded(const SynthParams& p);
 
-// Adds one voice layer to the first n samples of buffer. The work is spread
-// over two threads; the samples do not depend on their timing.
-void renderLayer(std::span<double> buffer, const std::vector<Segment>& segments,
-                 const SynthParams& p, std::size_t n, double ratio, double amp, int layer);
+// The blocks between a layer's control path and its voice; a caller that
+// renders again and again keeps one (a block is large, fresh memory slow).
+using ControlRing = Pipeline::Ring<ControlBlock>;
 
-// Adds every layer of the parameters' harmony to buffer, one after another.
-void renderLayers(std::span<double> buffer, const std::vector<Segment>& segments, const SynthParams& p);
-
-// Number of samples render() would produce before the length cap.
-std::size_t plannedLength(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
-
-std::vector<float> render(const std::vector<PhonemeClause>& clauses, const SynthParams& p);
-
-// Renders one plan after another into memory it keeps, for callers that
-// render again and again (the memory of a long rendering costs more to map
-// and clear than to fill) and that may stop a rendering from another thread.
-class Renderer {
+class VoiceLayers {
 public:
-    // keep: the working memory stays for the next rendering, and the sink
-    // takes chunks in any order from both threads; release: the memory goes
-    // back to the system as the samples are finished, which the sink takes
-    // in order, for one-off renderings.
-    enum class Memory { keep, release };
+    // p must be guarded.
+    explicit VoiceLayers(const SynthParams& p);
 
-    // Renders the plan (at most maxSamples) with p, which must be guarded, and
-    // hands the finished samples to sink in order. starts gets the sample at
-    // which each segment starts, and one more for the end of the last, before
-    // the sink sees any sample. False when stopped through control, which
-    // takes effect within a block of work, from the first on.
-    bool render(const SegmentPlan& plan, const SynthParams& p, RenderControl* control,
-                std::vector<std::uint64_t>& starts, const EffectSink& sink, Memory memory = Memory::keep);
+    // Renders the samples from rendered() up to `to` into out (out[0] is
+    // sample rendered()). The segments must reach past `to` (to <= coveredBy
+    // their duration) or be the whole plan, whose length is at least `to`.
+    // The largest magnitude of the mix goes into peak. False when stopped
+    // through control, within a block of work; the samples are then unusable.
+    bool render(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
+                RenderControl* control, WorkerThread* worker, ControlRing& ring);
+
+    std::size_t rendered() const { return m_rendered; }
+    std::size_t layerCount() const { return m_layers.size(); }
+    // Per segment, the sample at which it starts, and one more for the end of
+    // the last; unreached ones hold `unreached`.
+    const std::vector<std::uint64_t>& starts() const { return m_starts; }
+    // Once the whole plan of `length` samples is rendered: what the control
+    // path never reached ends with the rendering.
+    void closeStarts(std::size_t length);
+
+    // The samples that segments of this total duration (seconds, summed in
+    // order) let a layer render before the plan must grow.
+    static std::size_t coveredBy(double seconds);
 
 private:
-    bool mix(const SegmentPlan& plan, const SynthParams& p, RenderControl* control, std::vector<std::uint64_t>& starts,
-             const EffectSink& sink, Memory memory);
+    struct Layer {
+        double ratio, amp;
+        ControlPath::State path;
+        Voice::State voice;
+        std::vector<SourceTargets> targets;
+    };
 
-    SampleBuffer m_buffer;
-    Pipeline::Ring<ControlBlock> m_blocks;
-    Effects m_effects;
+    const SynthParams m_p;
+    std::vector<Layer> m_layers;
+    std::size_t m_rendered = 0;
+    std::size_t m_planned = 0;  // segments the layers know
+    std::vector<std::uint64_t> m_starts;
 };
 
 }  // namespace Synth

@@ -39,11 +39,12 @@ void applySpelling(std::vector<TextNorm::Clause>& clauses, const Ssml::Document&
     }
 }
 
-// The prosody and level of each word from the markup's stretches.
-void applyProsody(Utterance& u, const Ssml::Document& doc) {
+// The prosody and level of each word of the clauses from `first` on, from the
+// markup's stretches.
+void applyProsody(Utterance& u, const Ssml::Document& doc, std::size_t first) {
     if (doc.prosody.empty()) return;
-    for (const auto& clause : u.clauses) {
-        for (const auto& word : clause.words) {
+    for (std::size_t c = first; c < u.clauses.size(); ++c) {
+        for (const auto& word : u.clauses[c].words) {
             const auto it = std::find_if(doc.prosody.begin(), doc.prosody.end(), [&](const Ssml::Prosody& p) {
                 return word.at >= p.begin && word.at < p.end;
             });
@@ -135,65 +136,84 @@ Utterance Utterance::read(SpokenText& source, const UtteranceBounds::Range& rang
     const std::string_view spoken = source.spoken();
     std::vector<TextNorm::Clause> clauses = TextNorm::parse(spoken.substr(range.begin, range.end - range.begin));
     shift(clauses, range.begin);
-    if (source.markup) applySpelling(clauses, *source.markup);
-    u.clauses = G2P::convert(clauses);
-    if (!source.markup) return u;
-
-    applyProsody(u, *source.markup);
-    // Each anchor stands before the first word that starts at or after it.
-    std::vector<std::size_t> wordStarts;
-    for (const auto& clause : u.clauses)
-        for (const auto& word : clause.words) wordStarts.push_back(word.at);
-    const auto& anchors = source.markup->anchors;
-    std::size_t before = 0;
-    for (; source.anchor < anchors.size() && anchors[source.anchor].at <= range.end; ++source.anchor) {
-        const Ssml::Anchor& anchor = anchors[source.anchor];
-        while (before < wordStarts.size() && wordStarts[before] < anchor.at) ++before;
-        u.anchors.push_back({before, anchor.pause});
-        u.places.push_back({anchor.mark, anchor.name, anchor.source});
-    }
+    u.add(source, std::move(clauses), range.end);
     return u;
 }
 
-std::vector<SpeechEvent> Utterance::events(const Synth::SegmentPlan& plan, const std::vector<std::uint64_t>& starts,
-                                           const SpokenText& source, std::uint64_t offset) const {
-    const Utterance& u = *this;
-    std::vector<SpeechEvent> events;
+void Utterance::add(SpokenText& source, std::vector<TextNorm::Clause> read, std::size_t anchorsUpTo) {
+    if (source.markup) applySpelling(read, *source.markup);
+    const std::size_t firstClause = clauses.size();
+    const std::size_t wordsBefore = wordCount();
+    std::vector<PhonemeClause> converted = G2P::convert(read);
+    clauses.insert(clauses.end(), std::make_move_iterator(converted.begin()),
+                   std::make_move_iterator(converted.end()));
+    if (!source.markup) return;
+
+    applyProsody(*this, *source.markup, firstClause);
+    // Each anchor stands before the first word that starts at or after it;
+    // words read later start after every anchor taken so far.
+    std::vector<std::size_t> wordStarts;
+    for (std::size_t c = firstClause; c < clauses.size(); ++c)
+        for (const auto& word : clauses[c].words) wordStarts.push_back(word.at);
+    const auto& markupAnchors = source.markup->anchors;
+    std::size_t before = 0;
+    for (; source.anchor < markupAnchors.size() && markupAnchors[source.anchor].at <= anchorsUpTo; ++source.anchor) {
+        const Ssml::Anchor& anchor = markupAnchors[source.anchor];
+        while (before < wordStarts.size() && wordStarts[before] < anchor.at) ++before;
+        anchors.push_back({wordsBefore + before, anchor.pause});
+        places.push_back({anchor.mark, anchor.name, anchor.source});
+    }
+}
+
+void UtteranceEvents::take(const Utterance& u, const Synth::SegmentPlan& plan,
+                           const std::vector<std::uint64_t>& starts, const SpokenText& source, std::uint64_t offset,
+                           std::uint64_t before, bool allRead, bool complete, std::vector<SpeechEvent>& out) {
+    // The sample of a segment's start, once known and due.
+    const auto due = [&](std::size_t segment, std::uint64_t& sample) {
+        if (segment >= starts.size() || starts[segment] == Synth::unreached) return false;
+        sample = offset + starts[segment];
+        return complete || sample < before;
+    };
     const auto span = [&](SpeechEvent::Type type, std::size_t from, std::size_t to, std::uint64_t sample) {
         const auto [begin, end] = source.toCaller(from, to);
-        events.push_back({type, begin, end - begin, offset + sample, {}});
+        out.push_back({type, begin, end - begin, sample, {}});
     };
-    std::size_t anchor = 0, word = 0;
+    // The marks up to a word, or up to the end; false while one is not due.
     const auto placeAnchors = [&](std::size_t upTo) {
-        for (; anchor < u.anchors.size() && u.anchors[anchor].beforeWord <= upTo; ++anchor) {
-            if (!u.places[anchor].mark) continue;
-            const auto& place = u.places[anchor];
-            events.push_back({SpeechEvent::Type::mark, place.offset, 0, offset + starts[plan.anchors[anchor]], place.name});
+        for (; m_anchor < u.anchors.size() && u.anchors[m_anchor].beforeWord <= upTo; ++m_anchor) {
+            if (!u.places[m_anchor].mark) continue;
+            std::uint64_t sample;
+            if (m_anchor >= plan.anchors.size() || !due(plan.anchors[m_anchor], sample)) return false;
+            const auto& place = u.places[m_anchor];
+            out.push_back({SpeechEvent::Type::mark, place.offset, 0, sample, place.name});
         }
+        return true;
     };
-    bool sentenceStart = true;
-    const WordSpan* previous = nullptr;
-    for (std::size_t c = 0; c < u.clauses.size(); ++c) {
-        const PhonemeClause& clause = u.clauses[c];
-        for (const WordSpan& w : clause.words) {
-            placeAnchors(word);
-            const std::uint64_t sample = starts[plan.words[word]];
-            if (sentenceStart) {
-                std::size_t last = c;
+
+    for (; m_clause < u.clauses.size(); ++m_clause, m_inClause = 0) {
+        const PhonemeClause& clause = u.clauses[m_clause];
+        for (; m_inClause < clause.words.size(); ++m_inClause, ++m_word) {
+            if (!placeAnchors(m_word)) return;
+            std::uint64_t sample;
+            if (m_word >= plan.words.size() || !due(plan.words[m_word], sample)) return;
+            const WordSpan& w = clause.words[m_inClause];
+            if (m_sentenceStart) {
+                std::size_t last = m_clause;
                 while (last + 1 < u.clauses.size() && !endsSentence(u.clauses[last].end)) ++last;
+                // A sentence whose end has not been read yet waits for it.
+                if (!endsSentence(u.clauses[last].end) && !allRead) return;
                 span(SpeechEvent::Type::sentence, clause.beginAt, u.clauses[last].endAt, sample);
-                sentenceStart = false;
+                m_sentenceStart = false;
             }
             // The words of one number share its span and are reported once.
-            if (!previous || previous->at != w.at || previous->length != w.length)
+            if (m_previousAt != w.at || m_previousLength != w.length)
                 span(SpeechEvent::Type::word, w.at, w.at + w.length, sample);
-            previous = &w;
-            ++word;
+            m_previousAt = w.at;
+            m_previousLength = w.length;
         }
-        if (endsSentence(clause.end)) sentenceStart = true;
+        if (endsSentence(clause.end)) m_sentenceStart = true;
     }
-    placeAnchors(word);
-    return events;
+    if (complete) placeAnchors(m_word);
 }
 
 std::size_t Utterance::wordCount() const {

@@ -1,8 +1,9 @@
 #pragma once
 // One utterance of a spoken text, read and converted to phoneme clauses with
 // what its markup asked of its words (prosody, levels, marks and pauses),
-// before it is laid out in time; its events once it is rendered; and where
-// it is split when it is too long for one rendering.
+// before it is laid out in time, as much of it as has been read; its events
+// as its rendering reaches them; and where it is split when it is too long
+// for one rendering.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "SpeechEvent.h"
 #include "SpokenText.h"
 #include "SynthParams.h"
+#include "TextNorm.h"
 #include "UtteranceBounds.h"
 
 struct Utterance {
@@ -32,14 +34,31 @@ struct Utterance {
     // The utterance in range of the spoken text, with the markup's anchors up
     // to its end (taken from text).
     static Utterance read(SpokenText& text, const UtteranceBounds::Range& range);
+    // Appends clauses read from the spoken text (offsets in it), then the
+    // markup's anchors up to anchorsUpTo, which no later clause comes before.
+    void add(SpokenText& text, std::vector<TextNorm::Clause> read, std::size_t anchorsUpTo);
 
     std::size_t wordCount() const;
     bool empty() const { return wordCount() == 0 && anchors.empty(); }
+    Synth::Pacing pacing(double pace) const { return {pace, prosody, anchors}; }
+};
 
-    // Its sentences, words and marks once rendered, in order, with samples
-    // counted from offset on.
-    std::vector<SpeechEvent> events(const Synth::SegmentPlan& plan, const std::vector<std::uint64_t>& starts,
-                                    const SpokenText& text, std::uint64_t offset) const;
+// The sentences, words and marks of an utterance, in order, as its rendering
+// reaches them: an event is due once the sample where it sounds is known
+// (and, for a sentence, the clause that ends it has been read).
+class UtteranceEvents {
+public:
+    // Appends the events due before sample `before` (offset included), all
+    // of them once the utterance is rendered whole (complete); allRead once
+    // its last clause has been read.
+    void take(const Utterance& u, const Synth::SegmentPlan& plan, const std::vector<std::uint64_t>& starts,
+              const SpokenText& text, std::uint64_t offset, std::uint64_t before, bool allRead, bool complete,
+              std::vector<SpeechEvent>& out);
+
+private:
+    std::size_t m_clause = 0, m_inClause = 0, m_word = 0, m_anchor = 0;
+    bool m_sentenceStart = true;
+    std::size_t m_previousAt = SIZE_MAX, m_previousLength = 0;  // the last word reported
 };
 
 struct UtteranceSplit {

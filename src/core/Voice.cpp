@@ -49,10 +49,10 @@ void run(Voice::State& state, const SynthParams& p, double amp, std::size_t begi
         double out = voiced + 0.35 * afe * noise;
         if (ringOn) out = out * block.ring[k];
         if constexpr (first)
-            buffer[i] = out * amp;
+            buffer[k] = out * amp;
         else
-            buffer[i] += out * amp;
-        if constexpr (measure) largest = std::max(largest, std::abs(buffer[i]));
+            buffer[k] += out * amp;
+        if constexpr (measure) largest = std::max(largest, std::abs(buffer[k]));
     }
     state = s;
     if constexpr (measure) *peak = largest;

@@ -29,9 +29,10 @@ struct Voice {
     double amp;  // the layer's share of the mix
     State state;
 
-    // Samples begin to end into buffer: added to what is there, or, for the
-    // first layer, in place of it. With peak, the largest magnitude the
-    // buffer then holds there is kept in it, as the last layer can tell.
+    // Samples begin to end into buffer, which holds sample begin first: added
+    // to what is there, or, for the first layer, in place of it. With peak,
+    // the largest magnitude the buffer then holds there is kept in it, as the
+    // last layer can tell.
     void operator()(std::size_t begin, std::size_t end, const ControlBlock& block, double* buffer, bool first,
                     double* peak);
 };

@@ -1,5 +1,6 @@
-// Renders one sentence in every stock voice and compares the WAV bytes with
-// the reference files made by an independent implementation.
+// Renders one sentence in every stock voice, as the render mode does, and
+// compares the WAV bytes with the reference files made by an independent
+// implementation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,30 +8,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
+#include "Engine.h"
 #include "Presets.h"
-#include "Synth.h"
 #include "WavWriter.h"
 
 // Keeps failure messages readable (a preset is named, not dumped as bytes).
 void PrintTo(const Preset& preset, std::ostream* out) { *out << preset.name; }
 
 namespace {
-
-// "Greetings, human. I am Vantrel, a completely synthesized voice."
-std::vector<PhonemeClause> greetings() {
-    const auto clause = [](const std::string& symbols, char end) {
-        PhonemeClause c;
-        std::istringstream in(symbols);
-        for (std::string s; in >> s;) c.phonemes.push_back(s);
-        c.end = end;
-        return c;
-    };
-    return {clause("G R IY T IH NG Z", ','), clause("HH Y UW M AX N", '.'),
-            clause("AY _ AE M _ V AE N T R EH L", ','),
-            clause("AX _ K AA M P AX L IY T L IY _ S IH N TH EH Z AY Z D _ V OY S", '.')};
-}
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,7 +39,11 @@ TEST_P(GoldenRender, MatchesReferenceWav) {
     const Preset& preset = GetParam();
     const auto expected = readFile(std::string(VANTREL_GOLDEN_DIR) + "/" + fileNameFor(preset.name));
     ASSERT_GT(expected.size(), 44u) << fileNameFor(preset.name);
-    const auto actual = WavWriter::encode(Synth::render(greetings(), preset.params));
+    Engine engine;
+    engine.setVoice(preset.params);
+    const auto rendering = engine.render("Greetings, human. I am Vantrel, a completely synthesized voice.",
+                                         Engine::TooLong::refuse, {.split = UtteranceBounds::Split::whole});
+    const auto actual = WavWriter::encode(rendering.samples);
     ASSERT_EQ(actual.size(), expected.size());
     ASSERT_TRUE(std::equal(actual.begin(), actual.begin() + 44, expected.begin()));
 

@@ -5,23 +5,34 @@
 #include <vector>
 
 #include "Pipeline.h"
+#include "WorkerThread.h"
 
 namespace {
 
+// Each case runs on the caller's thread with a worker kept across runs, as
+// an engine keeps one, and on the caller's thread alone.
+class Pipeline : public ::testing::TestWithParam<bool> {
+protected:
+    WorkerThread* worker() { return GetParam() ? &m_worker : nullptr; }
+
+private:
+    WorkerThread m_worker;
+};
+
 // Each block holds its index and a mark per part; consume checks that it sees
 // the blocks in order, produced and with every part done.
-TEST(Pipeline, ConsumesEveryBlockInOrderAfterAllItsParts) {
+TEST_P(Pipeline, ConsumesEveryBlockInOrderAfterAllItsParts) {
     constexpr std::size_t parts = 5, depth = 3;
     struct Block {
         std::size_t index;
         std::array<std::size_t, parts> marks;
     };
-    Pipeline::Ring<Block, depth> ring;  // one for every run, as a renderer keeps it
+    ::Pipeline::Ring<Block, depth> ring;  // one for every run, as a renderer keeps it
     for (const std::size_t count : {0, 1, 2, 3, 4, 7, 100}) {
         std::vector<std::size_t> consumed;
         std::atomic<int> shares{0};
-        const bool done = Pipeline::run<parts>(
-            ring, count,
+        const bool done = ::Pipeline::run<parts>(
+            worker(), ring, count,
             [](std::size_t k, Block& block) {
                 block.index = k;
                 block.marks.fill(0);
@@ -44,16 +55,16 @@ TEST(Pipeline, ConsumesEveryBlockInOrderAfterAllItsParts) {
 
 // Cancelled from inside the producer: no block after it is produced, the
 // blocks before it are all consumed in order, and run reports the stop.
-TEST(Pipeline, StopsProducingOnceCancelled) {
+TEST_P(Pipeline, StopsProducingOnceCancelled) {
     struct Block {
         std::size_t index;
     };
-    Pipeline::Ring<Block> ring;
+    ::Pipeline::Ring<Block> ring;
     for (const std::size_t stopAt : {1, 5, 50}) {
         std::atomic<bool> cancelled{false};
         std::vector<std::size_t> produced, consumed;
-        const bool done = Pipeline::run<2>(
-            ring, 100,
+        const bool done = ::Pipeline::run<2>(
+            worker(), ring, 100,
             [&](std::size_t k, Block& block) {
                 block.index = k;
                 produced.push_back(k);
@@ -71,12 +82,15 @@ TEST(Pipeline, StopsProducingOnceCancelled) {
     }
 }
 
-TEST(Pipeline, ForEachVisitsEveryIndexOnce) {
+TEST_P(Pipeline, ForEachVisitsEveryIndexOnce) {
     for (const std::size_t count : {0, 1, 1000}) {
         std::vector<std::atomic<int>> visits(count);
-        Pipeline::forEach(count, [&](std::size_t k) { ++visits[k]; });
+        ::Pipeline::forEach(worker(), count, [&](std::size_t k) { ++visits[k]; });
         for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(visits[k], 1) << k;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, Pipeline, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithWorker" : "CallerAlone"; });
 
 }  // namespace

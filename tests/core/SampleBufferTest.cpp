@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(SampleBuffer, StartsAtZeroAndHandsBackOnlyWhatItIsAskedTo) {
+TEST(SampleBuffer, StartsAtZeroAndKeepsWhatItHoldsWhenItGrows) {
     EXPECT_TRUE(SampleBuffer(0).samples().empty());
 
     constexpr std::size_t n = 3'000'000;  // several 2 MiB pages
@@ -16,10 +16,13 @@ TEST(SampleBuffer, StartsAtZeroAndHandsBackOnlyWhatItIsAskedTo) {
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](double x) { return x == 0; }));
 
     std::fill(samples.begin(), samples.end(), 1.0);
-    constexpr std::size_t end = 1'234'567;
-    buffer.releaseBefore(end);
-    EXPECT_EQ(samples[0], 0.0);  // its page went back and reads as a fresh one
-    EXPECT_TRUE(std::all_of(samples.begin() + end, samples.end(), [](double x) { return x == 1; }));
+    buffer.resize(n / 2);
+    buffer.resize(n);
+    const auto again = buffer.samples();
+    EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](double x) { return x == 1; }));
+    buffer.resize(2 * n);  // beyond its memory: fresh, and zero
+    const auto grown = buffer.samples();
+    EXPECT_TRUE(std::all_of(grown.begin(), grown.end(), [](double x) { return x == 0; }));
 }
 
 }  // namespace

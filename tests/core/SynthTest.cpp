@@ -4,8 +4,11 @@
 #include <limits>
 #include <sstream>
 
+#include "Engine.h"
+#include "Harmony.h"
 #include "Presets.h"
 #include "Synth.h"
+#include "WorkerThread.h"
 
 namespace {
 
@@ -133,70 +136,86 @@ TEST(BuildSegments, ContourDeclinesAndMovesTheLastTwoVoicedSegments) {
     for (std::size_t k = 0; k < segs.size(); ++k) EXPECT_EQ(withUnknown[k].f0m, segs[k].f0m);
 }
 
-// ---- layer renderer ----
+// ---- voice layers ----
 
-std::vector<double> layer(const SynthParams& p, int index = 0, double ratio = 1.0,
-                          const std::string& symbols = "AA") {
-    const auto segs = Synth::buildSegments({clause(symbols)}, p);
-    std::vector<double> buffer(Synth::plannedLength({clause(symbols)}, p), 0.0);
-    Synth::renderLayer(buffer, segs, p, buffer.size(), ratio, 1.0, index);
-    return buffer;
+// The mix of a text's layers, rendered in stretches of `stretch` samples,
+// with or without a worker thread.
+std::vector<double> mix(const SynthParams& p, const std::vector<PhonemeClause>& text,
+                        std::size_t stretch = SIZE_MAX, bool worker = true) {
+    const SynthParams g = Synth::guarded(p);
+    const auto plan = Synth::plan(text, g);
+    const std::size_t n = Synth::lengthOf(plan.segments);
+    Synth::VoiceLayers layers(g);
+    Synth::ControlRing ring;
+    WorkerThread thread;
+    std::vector<double> out(n);
+    double peak = 0;
+    for (std::size_t at = 0; at < n; at = layers.rendered())
+        EXPECT_TRUE(layers.render(plan.segments, std::min(n, at + std::min(stretch, n)), out.data() + at, peak,
+                                  nullptr, worker ? &thread : nullptr, ring));
+    return out;
 }
 
-TEST(RenderLayer, LeadInStaysSilent) {
-    const auto buffer = layer({});
+TEST(VoiceLayers, LeadInStaysSilent) {
+    const auto buffer = mix({}, {clause("AA")});
     for (std::size_t i = 0; i < 2208; ++i) ASSERT_EQ(buffer[i], 0.0) << i;
     EXPECT_NE(buffer[2208], 0.0);
 }
 
-TEST(RenderLayer, AddsDeterministicallyAndLayersDiffer) {
-    const SynthParams p;
-    const auto segs = segmentsOf("AA");
-    const auto once = layer(p);
-    std::vector<double> twice(once.size(), 0.0);
-    for (int k = 0; k < 2; ++k) Synth::renderLayer(twice, segs, p, twice.size(), 1.0, 1.0, 0);
-    for (std::size_t i = 0; i < once.size(); ++i) ASSERT_EQ(twice[i], 2 * once[i]) << i;
-    EXPECT_NE(layer(p, 1), once);
+// A live rendering renders a few blocks at a time, while its plan grows
+// clause by clause: the mix is the same as one rendered whole, to the bit.
+TEST(VoiceLayers, MixDoesNotDependOnHowItIsRendered) {
+    const std::vector<PhonemeClause> text{clause("Z AA V IY S", ','), clause("HH Y UW M AX N", '?'),
+                                          clause("AY _ AE M", '!')};
+    for (const char* voice : {"CLASSIC", "HARMONIZER", "CHOIR"}) {
+        const SynthParams p = *Presets::findStock(voice);
+        const auto whole = mix(p, text);
+        EXPECT_EQ(mix(p, text, 1000, false), whole) << voice;
+        EXPECT_EQ(mix(p, text, 20000), whole) << voice;
+
+        const SynthParams g = Synth::guarded(p);
+        Synth::Planner planner(g, 1);
+        Synth::VoiceLayers layers(g);
+        Synth::ControlRing ring;
+        std::vector<double> grown(whole.size());
+        double peak = 0;
+        for (const PhonemeClause& c : text) {
+            planner.add({&c, 1}, {});
+            const std::size_t to = Synth::VoiceLayers::coveredBy(planner.seconds());
+            layers.render(planner.plan().segments, to, grown.data() + layers.rendered(), peak, nullptr, nullptr, ring);
+        }
+        planner.finish({});
+        layers.render(planner.plan().segments, grown.size(), grown.data() + layers.rendered(), peak, nullptr, nullptr,
+                      ring);
+        EXPECT_EQ(grown, whole) << voice;
+    }
 }
 
-TEST(RenderLayer, SamplesDoNotDependOnTheLength) {
-    // The renderer works in blocks, which end elsewhere for another length.
+TEST(VoiceLayers, RingModulatorAtFullDepthMultipliesBySine) {
     SynthParams p;
-    p.ringMod = 0.5;
-    const auto segs = segmentsOf("Z AA V IY S");
-    const std::size_t full = Synth::plannedLength({clause("Z AA V IY S")}, p);
-    std::vector<double> whole(full, 0.0), shorter(full, 0.0);
-    Synth::renderLayer(whole, segs, p, full, 1.0, 1.0, 0);
-    const std::size_t n = full - 10007;
-    Synth::renderLayer(shorter, segs, p, n, 1.0, 1.0, 0);
-    for (std::size_t i = 0; i < full; ++i) ASSERT_EQ(shorter[i], i < n ? whole[i] : 0.0) << i;
-}
-
-TEST(RenderLayer, RingModulatorAtFullDepthMultipliesBySine) {
-    SynthParams p;
-    const auto dry = layer(p);
+    const auto dry = mix(p, {clause("AA")});
     p.ringMod = 1;
-    const auto ringed = layer(p);
+    const auto ringed = mix(p, {clause("AA")});
     for (std::size_t i = 0; i < dry.size(); ++i)
         ASSERT_EQ(ringed[i], dry[i] * std::sin(2 * M_PI * 40 * double(i) / 44100)) << i;
 }
 
-// ---- render driver ----
+// ---- the whole rendering ----
 
-TEST(Render, EmptyInputGivesSilence) {
-    const auto out = Synth::render({}, {});
-    EXPECT_EQ(out, std::vector<float>(8820, 0.0f));
-    EXPECT_EQ(Synth::plannedLength({}, {}), 8820u);
+std::vector<float> render(std::string_view text, const SynthParams& p = {}) {
+    Engine engine;
+    engine.setVoice(p);
+    return engine.render(text, Engine::TooLong::refuse, {.split = UtteranceBounds::Split::whole}).samples;
 }
 
+TEST(Render, EmptyInputGivesSilence) { EXPECT_EQ(render(""), std::vector<float>(8820, 0.0f)); }
+
 TEST(Render, LengthPeakAndFades) {
-    const std::vector<PhonemeClause> text{clause("HH EH L OW", ','), clause("W ER L D")};
-    const auto segs = Synth::buildSegments(text, {});
+    const auto segs = Synth::buildSegments(G2P::convert("Hello, world."), {});
     double total = 0;
     for (const auto& s : segs) total += s.dur;
-    const auto out = Synth::render(text, {});
+    const auto out = render("Hello, world.");
     EXPECT_EQ(out.size(), std::size_t(std::ceil((0.05 + total + 0.15) * 44100)));
-    EXPECT_EQ(out.size(), Synth::plannedLength(text, {}));
 
     float peak = 0;
     for (const float x : out) peak = std::max(peak, std::abs(x));
@@ -211,25 +230,13 @@ TEST(Render, HarmonyTable) {
     // The worked example: "minor" stacks three voices at 1.0, 1.1892 and
     // 1.4983 times the pitch.
     EXPECT_EQ(Synth::harmony("minor").ratios, (std::vector<double>{1.0, 1.1892, 1.4983}));
-    const std::vector<PhonemeClause> text{clause("AY")};
-    const auto off = Synth::render(text, {});
+    const auto off = render("Hi.");
     for (const std::string name : {"Off", "", "chorus"}) {
         EXPECT_EQ(Synth::harmony(name).ratios, std::vector<double>{1.0}) << name;
         SynthParams p;
         p.harmony = name;
-        EXPECT_EQ(Synth::render(text, p), off) << name;
+        EXPECT_EQ(render("Hi.", p), off) << name;
     }
-}
-
-TEST(Render, WithoutHarmonyOneLayerAtThePitch) {
-    const std::vector<PhonemeClause> text{clause("HH Y UW M AX N")};
-    const SynthParams p;
-    const auto segs = Synth::buildSegments(text, p);
-    const std::size_t n = Synth::plannedLength(text, p);
-    std::vector<double> single(n, 0.0), layers(n, 0.0);
-    Synth::renderLayer(single, segs, p, n, 1.0, 1.0, 0);
-    Synth::renderLayers(layers, segs, p);
-    EXPECT_EQ(layers, single);
 }
 
 // ---- parameter guard ----
@@ -258,8 +265,6 @@ TEST(Guard, HostileValuesGiveFiniteBoundedBuffers) {
         &SynthParams::sibilance};
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<double> hostile{std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -1.0, 1e300};
-    const std::vector<PhonemeClause> text{clause("HH AY S", '!')};
-
     for (std::size_t f = 0; f < fields.size(); ++f) {
         for (const double value : hostile) {
             SynthParams p;
@@ -268,8 +273,7 @@ TEST(Guard, HostileValuesGiveFiniteBoundedBuffers) {
             if (std::isnan(value)) {
                 EXPECT_EQ(g.*fields[f], SynthParams{}.*fields[f]);
             }
-            const auto out = Synth::render(text, p);
-            ASSERT_EQ(out.size(), Synth::plannedLength(text, p));
+            const auto out = render("Hiss!", p);
             ASSERT_LT(out.size(), std::size_t(30 * 44100)) << "field " << f << " value " << value;
             for (const float x : out)
                 ASSERT_TRUE(std::isfinite(x) && std::abs(x) <= 0.95f) << "field " << f << " value " << value;

@@ -17,10 +17,10 @@
 
 #include "CRTButton.h"
 #include "ContentView.h"
-#include "G2P.h"
+#include "Engine.h"
 #include "SaveSheet.h"
 #include "Snapshot.h"
-#include "Synth.h"
+#include "SpeechService.h"
 #include "Theme.h"
 #include "ValueSlider.h"
 #include "VoiceModel.h"
@@ -31,7 +31,9 @@ namespace {
 void useDefaults(VoiceModel& model) {
     model.setText(VoiceModel::defaultText);
     model.setParams(SynthParams{});
-    model.setLastBuffer(Synth::render(G2P::convert(model.text().toStdString()), model.params()));
+    Engine engine;
+    model.setLastBuffer(
+        SpeechService::renderWhole(engine, model.text(), model.params(), Engine::TooLong::cut).samples);
 }
 
 // A part of the window: around the widgets given, with a margin.

@@ -1,0 +1,230 @@
+#include "UtteranceStream.h"
+
+#include <algorithm>
+
+#include "ControlPath.h"
+
+UtteranceStream::UtteranceStream(const Setup& setup, const Tools& tools, SpokenText& source, ClauseReader& reader,
+                                 Utterance start, std::uint64_t offset)
+    : m_setup(setup),
+      m_tools(tools),
+      m_source(source),
+      m_reader(reader),
+      m_offset(offset),
+      m_u(std::move(start)),
+      m_planner(setup.params, setup.pace),
+      m_layers(setup.params) {
+    planRead();
+}
+
+void UtteranceStream::planRead() {
+    if (m_planned == m_u.clauses.size()) return;
+    m_planner.add(std::span<const PhonemeClause>(m_u.clauses).subspan(m_planned), m_u.pacing(m_setup.pace));
+    m_planned = m_u.clauses.size();
+}
+
+void UtteranceStream::finishPlan() {
+    m_planner.finish(m_u.pacing(m_setup.pace));
+    m_final = true;
+    const bool silent = m_setup.skipEmpty && m_u.empty();
+    m_length = silent ? 0 : std::min(Synth::lengthOf(m_planner.seconds(), m_planner.plan().segments.empty()),
+                                     Synth::maxSamples);
+}
+
+std::size_t UtteranceStream::plannedLength() const {
+    return Synth::lengthOf(m_planner.seconds(), m_planner.plan().segments.empty());
+}
+
+bool UtteranceStream::read() {
+    if (m_stage != Stage::start) return true;
+    if (!readAll()) return false;
+    m_stage = Stage::read;
+    return true;
+}
+
+bool UtteranceStream::prepare() {
+    if (m_stage == Stage::exact || m_stage == Stage::live) return true;
+    if (m_setup.rendering == SpeakOptions::Rendering::live && m_stage == Stage::start) return startLive();
+    if (!read()) return false;
+    if (*m_length == 0) {
+        m_stage = Stage::exact;
+        return true;
+    }
+    return renderExact();
+}
+
+// Reads until the end, or, where utterances are split, until the length
+// passes the longest; then splits at the last clause end within it.
+bool UtteranceStream::readAll() {
+    const std::size_t limit = m_setup.split ? m_setup.longest : Synth::maxSamples;
+    while (!m_reader.done() && plannedLength() <= limit) {
+        if (m_tools.control.stopped()) return false;
+        m_reader.more(m_source, m_u);
+        planRead();
+    }
+    m_textLength = plannedLength();
+    if (m_setup.split && m_textLength > m_setup.longest) {
+        const Synth::Pacing pacing = m_u.pacing(m_setup.pace);
+        if (auto split = splitAtLimit(m_u, m_planner.plan(), m_setup.params, pacing, m_setup.longest)) {
+            m_u = std::move(split->first);
+            m_rest = std::move(split->rest);
+            m_planner = Synth::Planner(m_setup.params, m_setup.pace);
+            m_planned = 0;
+            planRead();
+        }
+    }
+    finishPlan();
+    return true;
+}
+
+// Reads and lays out until the plan lets the layers render `samples`, or is
+// whole. A live utterance ends after the clause that takes it past the
+// longest; the text goes on in the next.
+bool UtteranceStream::readUntil(std::size_t samples) {
+    while (!m_final && Synth::VoiceLayers::coveredBy(m_planner.seconds()) < samples) {
+        if (m_tools.control.stopped()) return false;
+        m_reader.more(m_source, m_u);
+        planRead();
+        if (m_reader.done() || (m_setup.split && plannedLength() > m_setup.longest)) finishPlan();
+    }
+    return true;
+}
+
+bool UtteranceStream::renderExact() {
+    const std::size_t n = *m_length;
+    RenderControl& control = m_tools.control;
+    control.total.store(n * (m_layers.layerCount() + Synth::effectPasses(m_setup.params)));
+    m_tools.buffer.resize(n, &control.cancelled);
+    m_exact = m_tools.buffer.samples().data();
+    double peak = 0;
+    if (!m_layers.render(m_planner.plan().segments, n, m_exact, peak, &control, m_tools.worker, m_tools.ring))
+        return false;
+    return finishExact(peak);
+}
+
+bool UtteranceStream::finishExact(double peak) {
+    const std::size_t n = *m_length;
+    m_layers.closeStarts(n);
+    const auto applied = m_tools.effects.apply({m_exact, n}, m_setup.params, peak, &m_tools.control, m_tools.worker);
+    if (!applied) return false;
+    m_finish = applied->finish;
+    m_mixPeak = applied->mixPeak;
+    m_stage = Stage::exact;
+    return true;
+}
+
+// The first look-ahead is rendered before anything is handed out; when it
+// holds the whole utterance, the utterance is finished exactly.
+bool UtteranceStream::startLive() {
+    if (!readUntil(firstLookAhead)) return false;
+    if (m_final && *m_length == 0) {
+        m_stage = Stage::exact;
+        return true;
+    }
+    const std::size_t first =
+        std::min(firstLookAhead, m_final ? *m_length : Synth::VoiceLayers::coveredBy(m_planner.seconds()));
+    m_window.resize(first);
+    double peak = 0;
+    if (!m_layers.render(m_planner.plan().segments, first, m_window.data(), peak, &m_tools.control,
+                         m_tools.worker, m_tools.ring))
+        return false;
+    if (m_final && first == *m_length) {
+        m_exact = m_window.data();
+        return finishExact(peak);
+    }
+    const auto level = m_tools.level();
+    if (!level) return false;
+    m_live.emplace(m_setup.params, *level);
+    m_live->mixed(m_window.data(), m_window.size());
+    m_stage = Stage::live;
+    return true;
+}
+
+// Renders at least as far as the next samples and the limiter's look-ahead
+// need, and, a couple of blocks at a time, up to mostAhead beyond them.
+bool UtteranceStream::renderAhead(std::size_t wanted) {
+    const std::size_t rendered = m_layers.rendered();
+    std::size_t target = wanted + Synth::LiveEffects::lookAhead;
+    const std::size_t goal = std::size_t(m_position) + mostAhead;
+    if (goal >= rendered + Synth::blockSize) target = std::max(target, std::min(goal, rendered + 2 * Synth::blockSize));
+    if (m_final) target = std::min(target, *m_length);
+    if (target <= rendered) return true;
+    if (!readUntil(target)) return false;
+    target = m_final ? std::min(target, *m_length)
+                     : std::min(target, Synth::VoiceLayers::coveredBy(m_planner.seconds()));
+
+    // What has been handed out leaves the window once it is half of it.
+    const std::size_t spent = std::size_t(m_position - m_windowStart);
+    if (spent > 0 && spent >= m_window.size() / 2) {
+        m_window.erase(m_window.begin(), m_window.begin() + std::ptrdiff_t(spent));
+        m_windowStart = m_position;
+    }
+    const std::size_t old = m_window.size();
+    m_window.resize(old + (target - rendered));
+    double peak = 0;
+    if (!m_layers.render(m_planner.plan().segments, target, m_window.data() + old, peak, &m_tools.control,
+                         m_tools.worker, m_tools.ring))
+        return false;
+    m_live->mixed(m_window.data() + old, target - rendered);
+    if (m_final && target == *m_length) {
+        m_live->mixComplete();
+        m_layers.closeStarts(target);
+    }
+    return true;
+}
+
+UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<float>& values,
+                                              std::vector<SpeechEvent>& events) {
+    values.clear();
+    events.clear();
+    if (m_tools.control.stopped() || !prepare()) return Status::cancelled;
+    if (m_length && m_position >= *m_length) return Status::ended;
+
+    std::size_t count;
+    if (m_stage == Stage::exact) {
+        count = std::min<std::size_t>(most, *m_length - m_position);
+    } else {
+        if (!renderAhead(std::size_t(m_position) + most)) return Status::cancelled;
+        const std::size_t rendered = m_layers.rendered();
+        const std::size_t ready = m_final && rendered == *m_length ? rendered
+                                  : rendered > Synth::LiveEffects::lookAhead ? rendered - Synth::LiveEffects::lookAhead
+                                                                             : 0;
+        count = std::min<std::size_t>(most, ready - m_position);
+    }
+    handOut(count, values);
+    const bool complete = m_final && m_position == *m_length;
+    m_events.take(m_u, m_planner.plan(), m_layers.starts(), m_source, m_offset, m_offset + m_position, m_final,
+                  complete, events);
+    return Status::chunk;
+}
+
+void UtteranceStream::handOut(std::size_t count, std::vector<float>& values) {
+    m_finished.resize(count);
+    if (m_stage == Stage::exact) {
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t k = std::size_t(m_position) + j;
+            m_finished[j] = m_finish(m_exact[k], k);
+        }
+    } else {
+        m_live->finish(m_window.data() + (m_position - m_windowStart), count, m_final ? m_length : std::nullopt,
+                       m_finished.data());
+    }
+    // Each sample at its level: the prosody's volume, times that of the
+    // markup around the word that last started.
+    const Synth::SegmentPlan& plan = m_planner.plan();
+    const std::vector<std::uint64_t>& starts = m_layers.starts();
+    const std::vector<double>& volume = m_u.volume;
+    values.resize(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::uint64_t sample = m_position + j;
+        while (m_levelWord + 1 < volume.size()) {
+            const std::size_t next = plan.words[m_levelWord + 1];
+            if (next >= starts.size() || starts[next] == Synth::unreached || sample < starts[next]) break;
+            ++m_levelWord;
+        }
+        const double level = volume.empty() ? m_setup.gain : m_setup.gain * volume[m_levelWord];
+        const float f = float(m_finished[j]);
+        values[j] = level == 1 ? f : float(f * level);
+    }
+    m_position += count;
+}

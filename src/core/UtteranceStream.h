@@ -1,0 +1,134 @@
+#pragma once
+// One utterance on its way out: its text read as far as needed, laid out in
+// time, rendered by the voice's layers and finished, then handed out in
+// order with its events. Two ways:
+// - exact: the whole utterance is read, rendered and finished before its
+//   first sample, as a file holds it;
+// - live: reading and rendering run a few blocks ahead of what has been
+//   handed out, and the effects that need the whole utterance become
+//   streaming ones (LiveEffects). An utterance whose whole mix fits in the
+//   first look-ahead is finished exactly, so a short text sounds as its file.
+// Either way a cancel stops the work within a block.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ClauseReader.h"
+#include "Effects.h"
+#include "LiveEffects.h"
+#include "RenderControl.h"
+#include "SampleBuffer.h"
+#include "Segments.h"
+#include "SpeechEvent.h"
+#include "SpokenText.h"
+#include "Synth.h"
+#include "Utterance.h"
+
+class WorkerThread;
+
+class UtteranceStream {
+public:
+    struct Setup {
+        SynthParams params;  // guarded, with the prosody's pitch
+        double pace = 1;     // the prosody's rate
+        double gain = 1;     // the prosody's volume
+        SpeakOptions::Rendering rendering = SpeakOptions::Rendering::exact;
+        // Samples: an exact utterance longer than this is split at a clause
+        // end (or inside its first clause) and the rest spoken next; a live
+        // one ends after the clause that passes it, and its text goes on in
+        // the next.
+        std::size_t longest = Synth::maxSamples;
+        bool split = true;  // false: one utterance whatever its length, cut at the one-hour limit
+        bool skipEmpty = true;  // an utterance without words or marks has no samples at all
+    };
+    // What the engine lends each of its utterances.
+    struct Tools {
+        RenderControl& control;
+        WorkerThread* worker;
+        Synth::ControlRing& ring;
+        Synth::Effects& effects;
+        SampleBuffer& buffer;
+        // The voice's calibrated level, for a live rendering that needs one.
+        std::function<std::optional<Synth::VoiceLevel>()> level;
+    };
+
+    // Starts with the clauses already read (the rest of a split utterance),
+    // then reads on through reader; samples are counted from offset in events.
+    UtteranceStream(const Setup& setup, const Tools& tools, SpokenText& source, ClauseReader& reader,
+                    Utterance start, std::uint64_t offset);
+
+    // Reads the text of an exact utterance whole (or as far as the limit).
+    // False when cancelled.
+    bool read();
+    // Does what comes before the first sample: reads, renders and finishes
+    // an exact utterance; reads and renders the first look-ahead of a live
+    // one. False when cancelled.
+    bool prepare();
+    // Of an exact utterance, once prepared: the peak its mix was scaled to
+    // and the gain that kept it within the limit.
+    Synth::VoiceLevel level() const { return {m_mixPeak, m_finish.limit ? m_finish.gain : 1.0}; }
+
+    enum class Status { chunk, ended, cancelled };
+    // The next samples, at most `most` of them, into values (replaced), and
+    // the events that fall in them into events (replaced).
+    Status next(std::size_t most, std::vector<float>& values, std::vector<SpeechEvent>& events);
+
+    // Once ended: what a split left for the next utterance.
+    std::optional<Utterance> takeRest() { return std::move(m_rest); }
+    // Samples handed out so far.
+    std::uint64_t position() const { return m_position; }
+    // Samples in all, once known.
+    std::optional<std::size_t> length() const { return m_length; }
+    // Of an exact utterance, once its first chunk is out: the length of as
+    // much of its text as was read, beyond the one-hour limit for a longer text.
+    std::size_t textLength() const { return m_textLength; }
+
+    // The first look-ahead of a live rendering, and the most it renders ahead.
+    static constexpr std::size_t firstLookAhead = Audio::samplesIn(1000);
+    static constexpr std::size_t mostAhead = Audio::samplesIn(8000);
+
+private:
+    bool readAll();
+    bool readUntil(std::size_t samples);
+    void planRead();
+    void finishPlan();
+    std::size_t plannedLength() const;
+    bool renderExact();
+    bool finishExact(double peak);
+    bool startLive();
+    bool renderAhead(std::size_t to);
+    void handOut(std::size_t count, std::vector<float>& values);
+
+    const Setup m_setup;
+    const Tools m_tools;
+    SpokenText& m_source;
+    ClauseReader& m_reader;
+    const std::uint64_t m_offset;
+
+    Utterance m_u;
+    std::optional<Utterance> m_rest;
+    Synth::Planner m_planner;
+    std::size_t m_planned = 0;  // clauses laid out
+    bool m_final = false;        // the plan is whole
+    std::optional<std::size_t> m_length;
+    std::size_t m_textLength = 0;
+    Synth::VoiceLayers m_layers;
+    UtteranceEvents m_events;
+
+    enum class Stage { start, read, exact, live } m_stage = Stage::start;
+    // The rendered mix: from sample 0 on for an exact rendering (in the
+    // engine's buffer, or m_window when a live one turned exact), from
+    // m_windowStart on for a live one.
+    std::vector<double> m_window;
+    std::uint64_t m_windowStart = 0;
+    double* m_exact = nullptr;
+    Synth::Finish m_finish;
+    std::optional<Synth::LiveEffects> m_live;
+    double m_mixPeak = 0;
+
+    std::uint64_t m_position = 0;  // samples handed out
+    std::size_t m_levelWord = 0;   // the word whose level holds at m_position
+    std::vector<double> m_finished;
+};
