@@ -23,14 +23,18 @@ public:
     static constexpr std::size_t largestWindow = 65536;
 
     ClauseReader(UtteranceBounds::Range range, Parse parse, bool splitLongClauses)
-        : m_end(range.end), m_position(range.begin), m_parse(parse), m_split(splitLongClauses) {}
+        : m_begin(range.begin), m_end(range.end), m_position(range.begin), m_parse(parse), m_split(splitLongClauses) {}
 
     // Reads the next clauses into u; false, reading nothing, once all is read.
     bool more(SpokenText& source, Utterance& u);
     bool done() const { return m_done; }
+    // How much of the text is still to be read, as a share of what has been.
+    double unreadPerRead() const {
+        return m_done || m_position == m_begin ? 0.0 : double(m_end - m_position) / double(m_position - m_begin);
+    }
 
 private:
-    std::size_t m_end;
+    std::size_t m_begin, m_end;
     std::size_t m_position;  // in the spoken text: where the next window starts
     Parse m_parse;
     bool m_split;

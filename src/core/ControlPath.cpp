@@ -45,6 +45,12 @@ double glideCoefficient(const SynthParams& p) {
 ControlPath::State::State(int layer)
     : formant{{neutralF[0]}, {neutralF[1]}, {neutralF[2]}}, vibrato{std::fmod(0.33 * layer, 1.0)} {}
 
+void ControlPath::State::rest(std::size_t samples, const Segment& segment, const SynthParams& p) {
+    t += double(samples) / Dsp::sampleRate;
+    vibrato.phase = std::fmod(vibrato.phase + double(samples) * (p.vibRate / Dsp::sampleRate), 1.0);
+    for (int k = 0; k < 3; ++k) formant[k].y = segment.f[k] * p.character;
+}
+
 void ControlPath::operator()(std::size_t begin, std::size_t end, ControlBlock& block) {
     State s = state;  // a local copy stays in registers, as the block cannot alias it
     const double vibStep = p.vibRate / Dsp::sampleRate;

@@ -76,6 +76,11 @@ struct ControlPath {
         Dsp::OnePole formant[3];
         Dsp::OnePole noiseCentre{3000}, noiseWidth{3000};
         Dsp::Phasor vibrato;
+
+        // Passes `samples` of the current segment, a silent one, without
+        // stepping through them: the time and the vibrato move on, and the
+        // formants settle on the segment's.
+        void rest(std::size_t samples, const Segment& segment, const SynthParams& p);
     };
 
     const std::vector<Segment>& segments;

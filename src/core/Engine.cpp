@@ -9,7 +9,8 @@ namespace {
 // utterance is known: the peak an exact rendering of this text reaches in
 // the voice. A few seconds of plain prose with every kind of vowel.
 constexpr std::string_view calibrationText =
-    "The quick brown fox jumps over the lazy dog. How loud could our voice be, I wonder?";
+    "The quick brown fox jumps over the lazy dog. How loud could our voice be, I wonder? Speech that "
+    "starts at once is what a listener wants.";
 constexpr std::size_t calibratedVoices = 8;
 
 ClauseReader::Parse parserFor(SpeakOptions::Reading) { return &TextNorm::parse; }
@@ -184,6 +185,7 @@ std::optional<Synth::VoiceLevel> Engine::levelOf(const SynthParams& params) {
     ClauseReader reader({0, calibrationText.size(), calibrationText.size()}, &TextNorm::parse, false);
     UtteranceStream::Setup exact{params};
     exact.split = false;
+    exact.calibrate = true;
     SampleBuffer buffer;
     UtteranceStream::Tools own = tools();
     UtteranceStream stream(exact, {m_control, own.worker, own.ring, own.effects, buffer, {}}, source, reader, {}, 0);

@@ -21,7 +21,16 @@ void LiveEffects::mixed(double* samples, std::size_t count) {
     double peak = m_mixPeak;
     if (m_p.flange > 0) {
         for (std::size_t k = 0; k < count; ++k) {
+            // Once the whole line holds silence, silence passes as it is.
+            const bool silence = samples[k] == 0;
+            if (silence && m_silentLine >= std::size_t(Dsp::Flanger::length)) {
+                m_flanger.line[m_flanger.write] = 0;
+                m_flanger.write = (m_flanger.write + 1) % Dsp::Flanger::length;
+                continue;
+            }
+            const int written = m_flanger.write;
             samples[k] = m_flanger(samples[k], Dsp::Flanger::delayAt(m_mixed + k));
+            m_silentLine = silence && m_flanger.line[written] == 0 ? m_silentLine + 1 : 0;
             peak = std::max(peak, std::abs(samples[k]));
         }
     } else {
@@ -34,11 +43,12 @@ void LiveEffects::mixed(double* samples, std::size_t count) {
 // Saturation of the signal scaled to the peak, then DC removal, at the
 // voice's limit gain.
 double LiveEffects::saturated(double x) {
+    if (x == 0 && m_dc.x1 == 0 && m_dc.y1 == 0) return 0;  // silence, once the DC blocker has settled
     return m_dc(std::tanh(x * m_scale * m_p.drive) / m_norm) * m_level.limitGain;
 }
 
 void LiveEffects::finish(const double* mix, std::size_t count, std::optional<std::size_t> length, double* out) {
-    const double peak = m_complete ? m_mixPeak : std::max(m_mixPeak, m_level.mixPeak);
+    const double peak = std::max(m_mixPeak, m_level.peakFor(m_remaining));
     const double target = 0.85 / peak;
     if (m_in == 0) m_scale = target;
     const std::size_t n = length.value_or(SIZE_MAX);

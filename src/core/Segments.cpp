@@ -164,6 +164,7 @@ public:
     void setPacing(const Pacing& pacing) { m_pacing = pacing; }
     const SegmentPlan& plan() const { return m_plan; }
     double seconds() const { return m_seconds; }
+    double soundingSeconds() const { return m_sounding; }
 
     void clause(const PhonemeClause& clause) {
         const Expansion x = expand(clause);
@@ -227,7 +228,11 @@ private:
 
     // The running total takes each new segment's duration in order.
     void addDurations() {
-        for (; m_summed < m_plan.segments.size(); ++m_summed) m_seconds += m_plan.segments[m_summed].dur;
+        for (; m_summed < m_plan.segments.size(); ++m_summed) {
+            const Segment& s = m_plan.segments[m_summed];
+            m_seconds += s.dur;
+            if (!isRest(s)) m_sounding += s.dur;
+        }
     }
 
     const SynthParams m_p;
@@ -241,6 +246,7 @@ private:
     std::size_t m_anchor = 0;  // the next anchor to place
     std::size_t m_summed = 0;  // segments in m_seconds
     double m_seconds = 0;
+    double m_sounding = 0;
 };
 
 Planner::Planner(const SynthParams& p, double pace) : m_builder(std::make_unique<Builder>(p, pace)) {}
@@ -260,6 +266,7 @@ void Planner::finish(const Pacing& pacing) {
 
 const SegmentPlan& Planner::plan() const { return m_builder->plan(); }
 double Planner::seconds() const { return m_builder->seconds(); }
+double Planner::soundingSeconds() const { return m_builder->soundingSeconds(); }
 
 SegmentPlan plan(const std::vector<PhonemeClause>& clauses, const SynthParams& p, const Pacing& pacing) {
     Planner planner(p, pacing.pace);
@@ -278,11 +285,11 @@ std::size_t lengthOf(const std::vector<Segment>& segments) {
     return lengthOf(total, segments.empty());
 }
 
-std::size_t lengthOf(double total, bool empty) {
+std::size_t lengthOf(double total, bool empty, std::size_t most) {
     if (empty) return emptyLength;
     const double n = std::ceil((leadInSeconds + total + tailSeconds) * Audio::sampleRate);
     // Guarded parameters keep this far below the cap; the clamp keeps the cast defined.
-    return n > double(maxSamples) ? maxSamples + 1 : std::size_t(n);
+    return n > double(most) ? most + 1 : std::size_t(n);
 }
 
 }  // namespace Synth

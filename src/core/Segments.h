@@ -61,6 +61,11 @@ struct SegmentPlan {
     std::vector<std::size_t> clauses;  // per clause: its first segment, before the anchors at its start
 };
 
+// A silence long enough for a live rendering to rest through its middle
+// (a pause of a second or more in the markup): no layer sounds in it.
+constexpr double restingPause = 1.0;
+inline bool isRest(const Segment& s) { return s.av == 0 && s.ah == 0 && s.af == 0 && s.dur >= restingPause; }
+
 // Lays out a text clause by clause as its clauses arrive, with the same
 // segments as one plan of them all. The pacing given with each call covers
 // every word and anchor known so far.
@@ -79,6 +84,8 @@ public:
     const SegmentPlan& plan() const;
     // The segments' durations summed in order, as lengthOf() sums them.
     double seconds() const;
+    // Of those, the segments that are not rests.
+    double soundingSeconds() const;
 
 private:
     class Builder;
@@ -101,7 +108,8 @@ constexpr std::size_t maxSamples = std::size_t(60) * 60 * Audio::sampleRate;
 // Samples a rendering of these segments holds; maxSamples + 1 for anything
 // longer than maxSamples.
 std::size_t lengthOf(const std::vector<Segment>& segments);
-// The same for segments whose durations add up to seconds (summed in order).
-std::size_t lengthOf(double seconds, bool empty);
+// The same for segments whose durations add up to seconds (summed in order);
+// with most, up to that many samples + 1.
+std::size_t lengthOf(double seconds, bool empty, std::size_t most = maxSamples);
 
 }  // namespace Synth

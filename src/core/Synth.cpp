@@ -27,7 +27,16 @@ SynthParams guarded(const SynthParams& p) {
     return g;
 }
 
-VoiceLayers::VoiceLayers(const SynthParams& p) : m_p(p), m_starts{leadIn} {
+namespace {
+
+// The first part of a rest is rendered for the sounds before it to die away
+// (the slowest amplitude falls by e^-16), its last part to keep the timing of
+// what follows exactly as rendered.
+constexpr double settling = 0.2, waking = 0.05;
+
+}  // namespace
+
+VoiceLayers::VoiceLayers(const SynthParams& p, bool rests) : m_p(p), m_rests(rests), m_starts{leadIn} {
     const Harmony& chord = harmony(p.harmony);
     for (std::size_t k = 0; k < chord.ratios.size(); ++k)
         m_layers.push_back({chord.ratios[k], chord.amps[k], ControlPath::State(int(k)),
@@ -46,23 +55,60 @@ void VoiceLayers::closeStarts(std::size_t length) {
         if (start == unreached) start = length;
 }
 
-// Each layer on two threads, a block of samples at a time: the control path
-// steps through the segments on one, the voice follows a few blocks behind on
-// the other, and the sines and filter coefficients in between are shared out
-// to whichever thread is free. The silence before the first segment is done
-// at once.
+std::pair<std::size_t, std::size_t> VoiceLayers::restAhead(const std::vector<Segment>& segments) const {
+    if (!m_rests || m_rendered < leadIn) return {0, 0};
+    const ControlPath::State& path = m_layers.front().path;
+    if (path.index >= segments.size()) return {0, 0};
+    const Segment& segment = segments[path.index];
+    if (!isRest(segment)) return {0, 0};
+    const auto samples = [](double seconds) { return seconds > 0 ? std::size_t(seconds * Audio::sampleRate) : 0; };
+    if (path.t < settling) return {0, samples(settling - path.t) + 1};
+    return {samples(segment.dur - waking - path.t), 0};
+}
+
+// The silence before the first segment is done at once, the middle of a
+// long pause passed as a rest, the rest rendered.
 bool VoiceLayers::render(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
                          RenderControl* control, WorkerThread* worker, ControlRing& ring) {
     VectorState::clearUpperHalves();
-    const std::size_t from = m_rendered;
-    if (to <= from) return true;
-    if (control && control->stopped()) return false;
     if (segments.size() > m_planned) {
         const std::span<const Segment> added(segments.data() + m_planned, segments.size() - m_planned);
         for (Layer& layer : m_layers) extendTargets(layer.targets, added, m_p, layer.ratio);
         m_starts.resize(segments.size() + 1, unreached);
         m_planned = segments.size();
     }
+    const std::size_t from = m_rendered;
+    for (std::size_t at = from; at < to; at = m_rendered) {
+        const auto [rest, sound] = restAhead(segments);
+        if (rest > 0) {
+            const std::size_t end = std::min(to, at + rest);
+            std::fill(out + (at - from), out + (end - from), 0.0);
+            const Segment& segment = segments[m_layers.front().path.index];
+            for (Layer& layer : m_layers) {
+                layer.path.rest(end - at, segment, m_p);
+                layer.voice.rest(layer.targets[layer.path.index]);
+            }
+            if (control) control->advance((end - at) * m_layers.size());
+            m_rested += end - at;
+            m_rendered = end;
+            continue;
+        }
+        const std::size_t end = sound > 0 ? std::min(to, at + sound) : to;
+        if (!renderSound(segments, end, out + (at - from), peak, control, worker, ring)) return false;
+    }
+    return true;
+}
+
+// Each layer on two threads, a block of samples at a time: the control path
+// steps through the segments on one, the voice follows a few blocks behind on
+// the other, and the sines and filter coefficients in between are shared out
+// to whichever thread is free. The silence before the first segment is done
+// at once.
+bool VoiceLayers::renderSound(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
+                              RenderControl* control, WorkerThread* worker, ControlRing& ring) {
+    const std::size_t from = m_rendered;
+    if (to <= from) return true;
+    if (control && control->stopped()) return false;
 
     const std::size_t silentEnd = segments.empty() ? to : std::clamp(leadIn, from, to);
     std::fill(out, out + (silentEnd - from), 0.0);

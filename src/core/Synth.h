@@ -33,8 +33,11 @@ using ControlRing = Pipeline::Ring<ControlBlock>;
 
 class VoiceLayers {
 public:
-    // p must be guarded.
-    explicit VoiceLayers(const SynthParams& p);
+    // p must be guarded. With rests, the middle of a long silence (a pause
+    // of a second or more) is not rendered but passed: its samples are 0,
+    // and the layers come out of it as if it had been (their sounds died
+    // away), but for the noise, which takes other values after it.
+    explicit VoiceLayers(const SynthParams& p, bool rests = false);
 
     // Renders the samples from rendered() up to `to` into out (out[0] is
     // sample rendered()). The segments must reach past `to` (to <= coveredBy
@@ -45,6 +48,8 @@ public:
                 RenderControl* control, WorkerThread* worker, ControlRing& ring);
 
     std::size_t rendered() const { return m_rendered; }
+    // Of those, the samples passed as rests.
+    std::size_t rested() const { return m_rested; }
     std::size_t layerCount() const { return m_layers.size(); }
     // Per segment, the sample at which it starts, and one more for the end of
     // the last; unreached ones hold `unreached`.
@@ -58,6 +63,13 @@ public:
     static std::size_t coveredBy(double seconds);
 
 private:
+    bool renderSound(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
+                     RenderControl* control, WorkerThread* worker, ControlRing& ring);
+    // Samples from rendered() on that may be passed as a rest, or, when the
+    // layers are in a long silence that has not settled yet, how far to
+    // render before the rest: {rest, sound}.
+    std::pair<std::size_t, std::size_t> restAhead(const std::vector<Segment>& segments) const;
+
     struct Layer {
         double ratio, amp;
         ControlPath::State path;
@@ -66,8 +78,10 @@ private:
     };
 
     const SynthParams m_p;
+    const bool m_rests;
     std::vector<Layer> m_layers;
     std::size_t m_rendered = 0;
+    std::size_t m_rested = 0;
     std::size_t m_planned = 0;  // segments the layers know
     std::vector<std::uint64_t> m_starts;
 };

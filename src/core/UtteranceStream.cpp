@@ -1,6 +1,7 @@
 #include "UtteranceStream.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ControlPath.h"
 
@@ -13,7 +14,7 @@ UtteranceStream::UtteranceStream(const Setup& setup, const Tools& tools, SpokenT
       m_offset(offset),
       m_u(std::move(start)),
       m_planner(setup.params, setup.pace),
-      m_layers(setup.params) {
+      m_layers(setup.params, setup.rendering == SpeakOptions::Rendering::live) {
     planRead();
 }
 
@@ -26,9 +27,13 @@ void UtteranceStream::planRead() {
 void UtteranceStream::finishPlan() {
     m_planner.finish(m_u.pacing(m_setup.pace));
     m_final = true;
+    // A live utterance has no buffer that the one-hour limit bounds.
     const bool silent = m_setup.skipEmpty && m_u.empty();
-    m_length = silent ? 0 : std::min(Synth::lengthOf(m_planner.seconds(), m_planner.plan().segments.empty()),
-                                     Synth::maxSamples);
+    const bool live = m_setup.rendering == SpeakOptions::Rendering::live;
+    m_length = silent ? 0
+                      : std::min(Synth::lengthOf(m_planner.seconds(), m_planner.plan().segments.empty(),
+                                                 live ? longestLive : Synth::maxSamples),
+                                 live ? longestLive : Synth::maxSamples);
 }
 
 std::size_t UtteranceStream::plannedLength() const {
@@ -99,7 +104,14 @@ bool UtteranceStream::renderExact() {
     double peak = 0;
     if (!m_layers.render(m_planner.plan().segments, n, m_exact, peak, &control, m_tools.worker, m_tools.ring))
         return false;
+    if (m_setup.calibrate) m_calibrated.assign(m_exact, m_exact + n);
     return finishExact(peak);
+}
+
+
+Synth::VoiceLevel UtteranceStream::level() const {
+    return Synth::VoiceLevel::measure(m_calibrated.data(), m_calibrated.size(), m_mixPeak, m_setup.params,
+                                      m_layers.layerCount(), m_finish.limit ? m_finish.gain : 1.0);
 }
 
 bool UtteranceStream::finishExact(double peak) {
@@ -135,18 +147,32 @@ bool UtteranceStream::startLive() {
     const auto level = m_tools.level();
     if (!level) return false;
     m_live.emplace(m_setup.params, *level);
+    expectLength();
     m_live->mixed(m_window.data(), m_window.size());
     m_stage = Stage::live;
     return true;
 }
 
+// How long the mix still to be rendered will sound (rests aside): what has
+// been laid out, and, until the whole is, that drawn out over the text still
+// unread.
+void UtteranceStream::expectLength() {
+    const double sounding = m_planner.soundingSeconds() + Synth::leadInSeconds + Synth::tailSeconds;
+    const double expected = m_final ? sounding : sounding * (1 + m_reader.unreadPerRead());
+    const double rendered = double(m_layers.rendered() - m_layers.rested()) / Audio::sampleRate;
+    m_live->expectRemaining(m_final && m_layers.rendered() == *m_length ? 0 : expected - rendered);
+}
+
 // Renders at least as far as the next samples and the limiter's look-ahead
-// need, and, a couple of blocks at a time, up to mostAhead beyond them.
+// need, and, a few blocks at a time (a few milliseconds of work, in whole
+// blocks of the layers), up to mostAhead beyond them: soon after the start
+// the level is set from seconds of what is to come.
 bool UtteranceStream::renderAhead(std::size_t wanted) {
+    constexpr std::size_t aheadPerCall = 4 * Synth::blockSize;
     const std::size_t rendered = m_layers.rendered();
     std::size_t target = wanted + Synth::LiveEffects::lookAhead;
     const std::size_t goal = std::size_t(m_position) + mostAhead;
-    if (goal >= rendered + Synth::blockSize) target = std::max(target, std::min(goal, rendered + 2 * Synth::blockSize));
+    if (goal >= rendered + Synth::blockSize) target = std::max(target, std::min(goal, rendered + aheadPerCall));
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;
     if (!readUntil(target)) return false;
@@ -166,10 +192,8 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
                          m_tools.worker, m_tools.ring))
         return false;
     m_live->mixed(m_window.data() + old, target - rendered);
-    if (m_final && target == *m_length) {
-        m_live->mixComplete();
-        m_layers.closeStarts(target);
-    }
+    expectLength();
+    if (m_final && target == *m_length) m_layers.closeStarts(target);
     return true;
 }
 

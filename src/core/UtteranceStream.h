@@ -42,6 +42,7 @@ public:
         std::size_t longest = Synth::maxSamples;
         bool split = true;  // false: one utterance whatever its length, cut at the one-hour limit
         bool skipEmpty = true;  // an utterance without words or marks has no samples at all
+        bool calibrate = false;  // an exact rendering measures how its peak grows with length
     };
     // What the engine lends each of its utterances.
     struct Tools {
@@ -66,9 +67,9 @@ public:
     // an exact utterance; reads and renders the first look-ahead of a live
     // one. False when cancelled.
     bool prepare();
-    // Of an exact utterance, once prepared: the peak its mix was scaled to
-    // and the gain that kept it within the limit.
-    Synth::VoiceLevel level() const { return {m_mixPeak, m_finish.limit ? m_finish.gain : 1.0}; }
+    // Of an exact utterance rendered to calibrate, once prepared: the level
+    // its mix reached.
+    Synth::VoiceLevel level() const;
 
     enum class Status { chunk, ended, cancelled };
     // The next samples, at most `most` of them, into values (replaced), and
@@ -88,6 +89,8 @@ public:
     // The first look-ahead of a live rendering, and the most it renders ahead.
     static constexpr std::size_t firstLookAhead = Audio::samplesIn(1000);
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);
+    // A live utterance has no such limit but for the range of its sample count.
+    static constexpr std::size_t longestLive = std::size_t(1) << 52;
 
 private:
     bool readAll();
@@ -99,6 +102,7 @@ private:
     bool finishExact(double peak);
     bool startLive();
     bool renderAhead(std::size_t to);
+    void expectLength();
     void handOut(std::size_t count, std::vector<float>& values);
 
     const Setup m_setup;
@@ -127,6 +131,7 @@ private:
     Synth::Finish m_finish;
     std::optional<Synth::LiveEffects> m_live;
     double m_mixPeak = 0;
+    std::vector<double> m_calibrated;  // the mix, before the effects, of a rendering that calibrates
 
     std::uint64_t m_position = 0;  // samples handed out
     std::size_t m_levelWord = 0;   // the word whose level holds at m_position

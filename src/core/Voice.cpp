@@ -67,6 +67,13 @@ Voice::State::State(const SynthParams& p, double ratio, int layer)
       rng{7919u * unsigned(layer) + 22222u},
       noiseLowPass(std::min(Dsp::maxFrequency, 10000 * p.sibilance + 6000)) {}
 
+void Voice::State::rest(const SourceTargets& targets) {
+    voicing.y = frication.y = aspiration.y = glottal.y = 0;
+    for (Dsp::Resonator& r : cascade) r.y1 = r.y2 = 0;
+    fricationResonator.y1 = fricationResonator.y2 = 0;
+    f0Smooth.y = targets.f0;
+}
+
 void Voice::operator()(std::size_t begin, std::size_t end, const ControlBlock& block, double* buffer, bool first,
                        double* peak) {
     if (first)

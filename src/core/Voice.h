@@ -23,6 +23,10 @@ struct Voice {
         Dsp::Resonator cascade[4];
         Dsp::Resonator fricationResonator;
         Dsp::LowPass noiseLowPass;
+
+        // After a long silence: every sound has died away, and the
+        // fundamental has reached its target.
+        void rest(const SourceTargets& targets);
     };
 
     const SynthParams& p;
