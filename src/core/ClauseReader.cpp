@@ -25,10 +25,11 @@ void shift(std::vector<TextNorm::Clause>& clauses, std::size_t by) {
 
 }  // namespace
 
-bool ClauseReader::more(SpokenText& source, Utterance& u) {
+bool ClauseReader::more(SpokenText& source, Utterance& u, const std::atomic<bool>& stop) {
     if (m_done) return false;
     const std::string_view spoken = source.spoken();
     for (std::size_t size = firstWindow;; size *= 2) {
+        if (stop.load(std::memory_order_relaxed)) return false;
         const bool last = m_end - m_position <= size;
         const std::size_t cut = last ? m_end : lastBreak(spoken, m_position, m_position + size);
         if (!last && cut == m_position) continue;  // not one whole token yet: a larger window

@@ -6,6 +6,7 @@
 // reading of the whole text reads it. A clause longer than the largest
 // window is read whole, or, where the reader may split it, taken in parts at
 // word boundaries, each ending as at a comma.
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,9 @@ public:
     ClauseReader(UtteranceBounds::Range range, Parse parse, bool splitLongClauses)
         : m_begin(range.begin), m_end(range.end), m_position(range.begin), m_parse(parse), m_split(splitLongClauses) {}
 
-    // Reads the next clauses into u; false, reading nothing, once all is read.
-    bool more(SpokenText& source, Utterance& u);
+    // Reads the next clauses into u; false, reading nothing, once all is
+    // read, or when stop is set before a window (a long clause takes several).
+    bool more(SpokenText& source, Utterance& u, const std::atomic<bool>& stop);
     bool done() const { return m_done; }
     // How much of the text is still to be read, as a share of what has been.
     double unreadPerRead() const {

@@ -76,13 +76,13 @@ UtteranceStream::Tools Engine::tools() {
 bool Engine::openStream() {
     if (!m_source) return false;
     SpokenText& source = *m_source;
-    const std::string_view spoken = source.spoken();
     Utterance start;
     if (m_rest) {
         start = std::move(*m_rest);
         m_rest.reset();
     } else if (!m_reader || m_reader->done()) {
         source.prepare(setup(source.options).params.pitch);
+        const std::string_view spoken = source.spoken();
         const bool live = source.options.rendering == SpeakOptions::Rendering::live;
         const auto range = UtteranceBounds::next(spoken, source.position, source.options.split, true);
         if (range) {

@@ -213,7 +213,7 @@ void UtteranceEvents::take(const Utterance& u, const Synth::SegmentPlan& plan,
         }
         if (endsSentence(clause.end)) m_sentenceStart = true;
     }
-    if (complete) placeAnchors(m_word);
+    if (allRead) placeAnchors(m_word);
 }
 
 std::size_t Utterance::wordCount() const {

@@ -64,7 +64,7 @@ bool UtteranceStream::readAll() {
     const std::size_t limit = m_setup.split ? m_setup.longest : Synth::maxSamples;
     while (!m_reader.done() && plannedLength() <= limit) {
         if (m_tools.control.stopped()) return false;
-        m_reader.more(m_source, m_u);
+        m_reader.more(m_source, m_u, m_tools.control.cancelled);
         planRead();
     }
     m_textLength = plannedLength();
@@ -88,7 +88,7 @@ bool UtteranceStream::readAll() {
 bool UtteranceStream::readUntil(std::size_t samples) {
     while (!m_final && Synth::VoiceLayers::coveredBy(m_planner.seconds()) < samples) {
         if (m_tools.control.stopped()) return false;
-        m_reader.more(m_source, m_u);
+        m_reader.more(m_source, m_u, m_tools.control.cancelled);
         planRead();
         if (m_reader.done() || (m_setup.split && plannedLength() > m_setup.longest)) finishPlan();
     }

@@ -87,7 +87,7 @@ public:
     std::size_t textLength() const { return m_textLength; }
 
     // The first look-ahead of a live rendering, and the most it renders ahead.
-    static constexpr std::size_t firstLookAhead = Audio::samplesIn(1000);
+    static constexpr std::size_t firstLookAhead = Audio::samplesIn(1500);
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);
     // A live utterance has no such limit but for the range of its sample count.
     static constexpr std::size_t longestLive = std::size_t(1) << 52;

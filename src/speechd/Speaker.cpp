@@ -172,7 +172,7 @@ void Speaker::speakOne(const Message& message) {
 
     Stream stream(*this);
     int status = -1;
-    if (vantrel_start(m_engine, message.markup.data(), message.markup.size(), VANTREL_SSML) == 0) {
+    if (vantrel_start(m_engine, message.markup.data(), message.markup.size(), VANTREL_SSML | VANTREL_LIVE) == 0) {
         vantrel_chunk chunk;
         while ((status = vantrel_next(m_engine, &chunk)) == 1 && stream.take(chunk)) {
         }

@@ -10,11 +10,10 @@
 #include <iterator>
 
 #include "Engine.h"
+#include "PresetPrinting.h"
 #include "Presets.h"
 #include "WavWriter.h"
 
-// Keeps failure messages readable (a preset is named, not dumped as bytes).
-void PrintTo(const Preset& preset, std::ostream* out) { *out << preset.name; }
 
 namespace {
 
