@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = 0;
     for (const auto& p : doc.prosody) {
         if (p.begin < last || p.end <= p.begin || p.end > doc.text.size()) __builtin_trap();
-        if (!(p.rate > 0 && p.pitch > 0 && p.volume >= 0 && p.volume <= 1)) __builtin_trap();
+        // However deeply nested, no stretch asks for more than one element may.
+        if (!(p.rate >= Ssml::slowestRate && p.rate <= Ssml::fastestRate && p.pitch >= Ssml::lowestPitch &&
+              p.pitch <= Ssml::highestPitch && p.volume >= 0 && p.volume <= Ssml::loudestVolume))
+            __builtin_trap();
         last = p.end;
     }
     for (const auto& [begin, end] : doc.spelled)

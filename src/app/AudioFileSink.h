@@ -22,6 +22,9 @@ public:
     bool finish() override;
     std::string failure() const override;
     bool failed() const { return m_file.error() != 0; }
+    // True for a file written whole before it appears (a regular file, or a
+    // new one), false for a stream: a pipe, a FIFO, a terminal, standard output.
+    bool seekable() const { return m_file.seekable(); }
 
 private:
     std::string m_path;

@@ -47,15 +47,17 @@ int openInput(const std::string& path, std::string& problem) {
 
 int sayMode(const CommandLine& command) {
     const CommandLine::Speech& speech = command.speech;
-    if (!command.problem.empty()) return fail(command.problem);
 
-    // Everything that can be refused is, before any output.
+    // Everything that can be refused is, before any output: every voice
+    // named, though the last one speaks.
     Engine engine;
-    if (speech.voice) {
+    if (!speech.voices.empty()) {
         VoiceCatalog voices;
-        const auto voice = voices.find(*speech.voice);
-        if (!voice) return fail("unknown voice \"" + printablePath(*speech.voice) + "\" (vantrel --voices lists them)");
-        engine.setVoice(*voice);
+        for (const std::string& name : speech.voices) {
+            const auto voice = voices.find(name);
+            if (!voice) return fail("unknown voice \"" + printablePath(name) + "\" (vantrel --voices lists them)");
+            engine.setVoice(*voice);
+        }
     }
     engine.setProsody(speech.prosody);  // in range: the command line checked it
 
@@ -70,11 +72,14 @@ int sayMode(const CommandLine& command) {
         input.emplace(fd, split);
     }
 
+    // What is played or streamed is rendered live, a file written whole exactly.
     std::unique_ptr<SampleSink> sink;
+    auto rendering = SpeakOptions::Rendering::live;
     if (speech.out) {
         auto file = std::make_unique<AudioFileSink>(
             *speech.out, speech.raw ? AudioFileSink::Format::raw : AudioFileSink::Format::wav);
         if (file->failed()) return file->failure().empty() ? 1 : fail(file->failure());
+        if (file->seekable()) rendering = SpeakOptions::Rendering::exact;
         sink = std::move(file);
         engine.setChunkSamples(fileChunkSamples);
     } else {
@@ -85,7 +90,10 @@ int sayMode(const CommandLine& command) {
 
     // Each utterance is its own text for the engine; with --ssml, its own
     // document, whose paragraphs (<p>) are utterances again.
-    const Engine::Options options{.ssml = speech.ssml, .split = UtteranceBounds::Split::paragraphs};
+    const Engine::Options options{.ssml = speech.ssml,
+                                  .split = UtteranceBounds::Split::paragraphs,
+                                  .rendering = speech.rendering.value_or(rendering),
+                                  .reading = speech.reading};
     bool written = true;
     while (written) {
         const auto utterance = input->next();

@@ -18,7 +18,8 @@ UtteranceReader::UtteranceReader(int fd, UtteranceBounds::Split split) : m_fd(fd
 
 std::optional<std::string> UtteranceReader::next() {
     for (;;) {
-        if (const auto range = UtteranceBounds::next(m_buffer, m_from, m_split, m_ended)) {
+        if (const auto range =
+                UtteranceBounds::next(m_buffer, m_from, m_split, m_ended, UtteranceBounds::longestUtterance)) {
             std::string utterance = m_buffer.substr(range->begin, range->end - range->begin);
             m_from = range->next;
             if (!UtteranceBounds::blank(utterance)) return utterance;

@@ -1,8 +1,9 @@
 #pragma once
 // The utterances of what --say and --say-file speak, each handed out as soon
 // as its end has arrived: input is read as it comes, so a line written into a
-// pipe is spoken while the writer goes on, and memory follows the longest
-// utterance, not the input.
+// pipe is spoken while the writer goes on. An utterance that has not ended
+// within UtteranceBounds::longestUtterance bytes is cut there, so memory
+// stays bounded whatever the input, an endless line included.
 #include <optional>
 #include <string>
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr const char* version = "1.3.0";
+// The status of a command line that cannot be understood, as GNU tools have it.
+constexpr int usageStatus = 2;
 
 std::string format(const char* fmt, double value) {
     char buf[64];
@@ -116,19 +119,32 @@ void printUsage() {
         "    --raw               with --out: headerless 16-bit little-endian samples\n"
         "    --voice NAME        a stock or saved voice, any case (default CLASSIC)\n"
         "    --rate N  --pitch N  --volume N\n"
-        "                        -100..100, 0 the voice as it is\n"
+        "                        -100..100 (a sign and digits), 0 the voice as it is\n"
         "    --ssml              each paragraph (each line with --lines) is an SSML\n"
         "                        document\n"
         "    --lines             every line is an utterance (default: paragraphs)\n"
+        "    --exact             each utterance exactly as --render renders it, started\n"
+        "                        once it is whole (the default for --out FILE)\n"
+        "    --live              audio as it is synthesised, at once (the default when\n"
+        "                        playing or streaming: no --out, --out -, a pipe)\n"
+        "    --reading full|spec full: numbers with units, abbreviations and the like\n"
+        "                        read for listeners (default); spec: as --render reads\n"
         "  --voices              list the voices, one per line: stock, then saved\n"
         "  --help                show this help\n"
         "  --version             show the version\n"
         "\n"
+        "--say, --say-file and --voices take only the options above: a value\n"
+        "follows its option or is joined to it with \"=\" (--rate=50), and an option\n"
+        "given twice keeps its last value. --phonemes, --render and --snapshot pass\n"
+        "over arguments they do not use.\n"
+        "\n"
         "--phonemes, --render and --snapshot print every line to standard output;\n"
         "errors begin with \"error: \". A WAV or PNG written to standard output itself\n"
-        "stands alone there. --say and --say-file keep standard output for audio and\n"
-        "print errors, and nothing else, to standard error.\n"
-        "Exit status: 0 on success, 1 on any failure.");
+        "stands alone there. --say, --say-file and --voices keep standard output for\n"
+        "audio or the voice list and print errors, and nothing else, to standard error.\n"
+        "Exit status: 0 on success; 1 on a failure (an unknown preset or voice, a file\n"
+        "that cannot be read or written, no sound server, no display, out of memory);\n"
+        "2 when the options of --say, --say-file or --voices cannot be understood.");
 }
 
 std::filesystem::path executableDir() {
@@ -162,8 +178,10 @@ int runGui(const GuiRequest& request) {
         }
         return entry(request);
     }
-    printLine("error: the window module " + std::string(VANTREL_GUI_MODULE) + " is unavailable (" + failure +
-              "); the headless modes --phonemes and --render still work");
+    // A snapshot reports as its mode does; the window's error goes to standard error.
+    (request.mode == GuiRequest::Mode::snapshot ? printLine : StandardStreams::printErrorLine)(
+        "error: the window module " + std::string(VANTREL_GUI_MODULE) + " is unavailable (" + failure +
+        "); the headless modes " + headlessModesWithoutWindow + " still work");
     return 1;
 }
 
@@ -180,6 +198,10 @@ int guiMode(const CommandLine& command, char* programName) {
 }
 
 int run(const CommandLine& command, char* programName) {
+    if (!command.problem.empty()) {
+        StandardStreams::printErrorLine("error: " + command.problem + " (see --help)");
+        return usageStatus;
+    }
     switch (command.mode) {
     case CommandLine::Mode::phonemes:
         return phonemeMode(command.text);
@@ -203,11 +225,32 @@ int run(const CommandLine& command, char* programName) {
     return guiMode(command, programName);
 }
 
+// Where a mode prints its error lines: standard output for the first
+// version's modes, unless their file is standard output itself.
+void printModeError(const CommandLine& command, std::string_view line) {
+    const bool firstVersion = command.mode == CommandLine::Mode::phonemes ||
+                              command.mode == CommandLine::Mode::render || command.mode == CommandLine::Mode::snapshot;
+    if (firstVersion && !OutputFile::namesStandardOutput(command.path))
+        printLine(line);
+    else
+        StandardStreams::printErrorLine(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     StandardStreams::keepClosedStreamsClosed();
-    const CommandLine command = CommandLine::parse(argc, argv);
     static char fallbackName[] = "vantrel";  // for a start without even a program name
-    StandardStreams::exitProcess(run(command, argc > 0 && argv[0] ? argv[0] : fallbackName));
+    CommandLine command;
+    int status;
+    try {
+        command = CommandLine::parse(argc, argv);
+        status = run(command, argc > 0 && argv[0] ? argv[0] : fallbackName);
+    } catch (const std::bad_alloc&) {
+        // Everything the mode had opened is unwound by now: a file being
+        // written was a temporary, and is gone.
+        printModeError(command, "error: out of memory");
+        status = 1;
+    }
+    StandardStreams::exitProcess(status);
 }

@@ -111,7 +111,7 @@ void vantrel_cancel(vantrel_engine* engine) {
 }
 
 int vantrel_set_chunk_samples(vantrel_engine* engine, size_t samples) {
-    if (!engine) return -1;
+    if (!engine || samples == 0) return -1;
     engine->engine.setChunkSamples(samples);
     return 0;
 }

@@ -85,7 +85,8 @@ VANTREL_API void vantrel_cancel(vantrel_engine *engine);
 
 /* Additions */
 
-/* Samples per chunk, 1024 unless set (at least 1): 0, or -1. */
+/* Samples per chunk, 1024 unless set: 0, or -1 for 0 samples (the size is
+ * then unchanged). */
 VANTREL_API int vantrel_set_chunk_samples(vantrel_engine *engine, size_t samples);
 /* The library's version, "1.3.0". */
 VANTREL_API const char *vantrel_version(void);

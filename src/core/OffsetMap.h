@@ -42,8 +42,16 @@ private:
         bool copy;
     };
 
-    // A stretch that starts where the last one did replaces it: that one was empty.
+    // A stretch that starts where the last one did replaces it: that one was
+    // empty. A copy that goes on where the last copy ends adds nothing, so a
+    // text copied in many pieces costs no more than one copied whole.
     void add(const Stretch& stretch) {
+        if (stretch.copy && !m_stretches.empty()) {
+            const Stretch& last = m_stretches.back();
+            if (last.copy && last.derived < stretch.derived &&
+                stretch.source - last.source == stretch.derived - last.derived)
+                return;
+        }
         if (!m_stretches.empty() && m_stretches.back().derived == stretch.derived)
             m_stretches.back() = stretch;
         else

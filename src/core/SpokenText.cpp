@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void SpokenText::prepare(double basePitch) {
-    if (options.ssml && !markup) markup = Ssml::read(text, basePitch);
+void SpokenText::prepare(double basePitch, const std::atomic<bool>* cancel) {
+    if (options.ssml && !markup) markup = Ssml::read(text, basePitch, cancel);
 }
 
 std::pair<std::size_t, std::size_t> SpokenText::toCaller(std::size_t begin, std::size_t end) const {

@@ -2,6 +2,7 @@
 // A text as the engine speaks it: the caller's text, or what its markup
 // speaks, with the way back from the spoken bytes to the caller's. The
 // utterances are taken from it one after another.
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -38,8 +39,9 @@ struct SpokenText {
     std::size_t anchor = 0;    // the markup's next anchor
 
     // Reads the markup, if the text is markup and it has not been read yet;
-    // basePitch is the voice's fundamental, for pitches given in Hz.
-    void prepare(double basePitch);
+    // basePitch is the voice's fundamental, for pitches given in Hz. Once
+    // *cancel is set the reading ends soon, with nothing to speak.
+    void prepare(double basePitch, const std::atomic<bool>* cancel = nullptr);
 
     std::string_view spoken() const { return markup ? std::string_view(markup->text) : std::string_view(text); }
     // A span of the spoken text as a span of the caller's.

@@ -142,8 +142,11 @@ struct Tag {
 // The character an entity or character reference at text[at] ('&') stands
 // for, and the bytes it takes.
 std::optional<std::pair<std::string, std::size_t>> entity(std::string_view text, std::size_t at) {
-    const auto semicolon = text.find(';', at);
-    if (semicolon == std::string_view::npos || semicolon - at > 12) return std::nullopt;
+    // The longest reference, "&#x0010FFFF;", is 12 bytes: the ';' is looked
+    // for no further, so a text of many '&' is read in linear time.
+    constexpr std::size_t longest = 12;
+    const auto semicolon = text.substr(0, at + longest).find(';', at);
+    if (semicolon == std::string_view::npos) return std::nullopt;
     const std::string_view body = text.substr(at + 1, semicolon - at - 1);
     const std::size_t length = semicolon + 1 - at;
     static constexpr std::pair<std::string_view, std::string_view> named[] = {
@@ -230,15 +233,19 @@ private:
     bool m_spelling = false;
 };
 
+bool isSet(const std::atomic<bool>* flag) { return flag && flag->load(std::memory_order_relaxed); }
+
+enum class Outcome { read, malformed, cancelled };
+
 class Reader {
 public:
-    Reader(std::string_view markup, double basePitch, Document& doc)
-        : m_markup(markup), m_basePitch(basePitch), m_doc(doc), m_out(doc) {}
+    Reader(std::string_view markup, double basePitch, const std::atomic<bool>* cancel, Document& doc)
+        : m_markup(markup), m_basePitch(basePitch), m_cancel(cancel), m_doc(doc), m_out(doc) {}
 
-    // False when the markup is not well formed.
-    bool read() {
+    Outcome read() {
         std::size_t at = 0;
         while (at < m_markup.size()) {
+            if (isSet(m_cancel)) return Outcome::cancelled;
             const std::size_t lt = m_markup.find_first_of("<&", at);
             if (lt == std::string_view::npos) {
                 m_out.copy(m_markup, at, m_markup.size());
@@ -247,20 +254,21 @@ public:
             m_out.copy(m_markup, at, lt);
             if (m_markup[lt] == '&') {
                 const auto resolved = entity(m_markup, lt);
-                if (!resolved) return false;
+                if (!resolved) return Outcome::malformed;
                 m_out.resolved(resolved->first, lt, lt + resolved->second);
                 at = lt + resolved->second;
                 continue;
             }
             const auto next = markup(lt);
-            if (!next) return false;
+            if (!next) return Outcome::malformed;
             at = *next;
         }
         closeRun();
-        return m_open.empty();
+        return m_open.empty() ? Outcome::read : Outcome::malformed;
     }
 
 private:
+    // An element being read, with what it and those around it ask for.
     struct Open {
         std::string_view name;
         double rate = 1, pitch = 1, volume = 1;
@@ -287,6 +295,7 @@ private:
         Tag tag;
         const auto end = parseTag(at, tag);
         if (!end) return std::nullopt;
+        if (tag.kind == Tag::Kind::start && m_open.size() >= deepestNesting) return std::nullopt;
         if (tag.kind == Tag::Kind::end) {
             if (m_open.empty() || m_open.back().name != tag.name) return std::nullopt;
             endElement(m_open.back(), at, *end);
@@ -357,7 +366,8 @@ private:
 
     // The tag stands at [at, end) of the markup.
     void startElement(const Tag& tag, std::size_t at, std::size_t end) {
-        Open open{tag.name, 1, 1, 1, !m_open.empty() && m_open.back().spelling};
+        Open open = m_open.empty() ? Open{} : m_open.back();
+        open.name = tag.name;
         const std::string_view name = localName(tag.name);
         if (name == "p" || name == "paragraph") {
             m_out.insert("\n\n", at, end);
@@ -370,9 +380,16 @@ private:
         } else if (name == "mark") {
             m_doc.anchors.push_back({m_out.size(), 0, std::string(tag.attribute("name")), true, at});
         } else if (name == "prosody") {
-            if (const auto r = rateFactor(tag.attribute("rate"))) open.rate = std::clamp(*r, 0.25, 4.0);
-            if (const auto p = pitchFactor(tag.attribute("pitch"), m_basePitch)) open.pitch = std::clamp(*p, 0.25, 4.0);
-            if (const auto v = volumeFactor(tag.attribute("volume"))) open.volume = std::clamp(*v, 0.0, 1.0);
+            // A change applies to what the elements around ask for, and the
+            // result stays in the range of one element, as a slider stops at
+            // its end: twenty nested "x-slow" are as slow as one can be.
+            if (const auto r = rateFactor(tag.attribute("rate")))
+                open.rate = std::clamp(open.rate * std::clamp(*r, slowestRate, fastestRate), slowestRate, fastestRate);
+            if (const auto p = pitchFactor(tag.attribute("pitch"), m_basePitch))
+                open.pitch =
+                    std::clamp(open.pitch * std::clamp(*p, lowestPitch, highestPitch), lowestPitch, highestPitch);
+            if (const auto v = volumeFactor(tag.attribute("volume")))
+                open.volume = open.volume * std::clamp(*v, 0.0, loudestVolume);
         } else if (name == "say-as") {
             const std::string_view how = tag.attribute("interpret-as");
             if (how == "characters" || how == "spell-out" || how == "letters") open.spelling = true;
@@ -393,23 +410,16 @@ private:
         }
     }
 
-    // Takes on the prosody and spelling of the innermost open elements.
+    // Takes on the prosody and spelling of the innermost open element.
     void applyState() {
-        double rate = 1, pitch = 1, volume = 1;
-        bool spelling = false;
-        for (const Open& open : m_open) {
-            rate *= open.rate;
-            pitch *= open.pitch;
-            volume *= open.volume;
-            spelling = open.spelling;
-        }
-        if (rate != m_rate || pitch != m_pitch || volume != m_volume) {
+        const Open state = m_open.empty() ? Open{} : m_open.back();
+        if (state.rate != m_rate || state.pitch != m_pitch || state.volume != m_volume) {
             closeRun();
-            m_rate = rate;
-            m_pitch = pitch;
-            m_volume = volume;
+            m_rate = state.rate;
+            m_pitch = state.pitch;
+            m_volume = state.volume;
         }
-        if (spelling != m_spelling) {
+        if (const bool spelling = state.spelling; spelling != m_spelling) {
             if (spelling) {
                 m_spellStart = m_out.size();
             } else if (m_out.size() > m_spellStart) {
@@ -430,6 +440,7 @@ private:
 
     std::string_view m_markup;
     double m_basePitch;
+    const std::atomic<bool>* m_cancel;
     Document& m_doc;
     Writer m_out;
     std::vector<Open> m_open;
@@ -441,11 +452,15 @@ private:
 
 // The text of markup that is not well formed: what looks like a tag (from a
 // '<' before a name, '/', '!' or '?' to the next '>') is left out, entities
-// are resolved where they can be.
-void readAsText(std::string_view markup, Document& doc) {
+// are resolved where they can be. False when cancelled.
+bool readAsText(std::string_view markup, const std::atomic<bool>* cancel, Document& doc) {
     Writer out(doc);
     std::size_t at = 0;
+    // The first '>' at or after the last '<' looked at: a markup of many '<'
+    // and no '>' is searched once, not once for each.
+    std::optional<std::size_t> close;
     while (at < markup.size()) {
+        if (isSet(cancel)) return false;
         const std::size_t special = markup.find_first_of("<&", at);
         if (special == std::string_view::npos) {
             out.copy(markup, at, markup.size());
@@ -463,27 +478,30 @@ void readAsText(std::string_view markup, Document& doc) {
             }
             continue;
         }
-        const auto close = markup.find('>', special);
+        if (!close || (*close != std::string_view::npos && *close < special)) close = markup.find('>', special);
         const char next = special + 1 < markup.size() ? markup[special + 1] : ' ';
         const bool tagLike = isNameStart(next) || next == '/' || next == '!' || next == '?';
-        if (close == std::string_view::npos || !tagLike) {
+        if (*close == std::string_view::npos || !tagLike) {
             out.copy(markup, special, special + 1);
             at = special + 1;
             continue;
         }
-        out.insert(" ", special, close + 1);  // a tag separates what stands on either side
-        at = close + 1;
+        out.insert(" ", special, *close + 1);  // a tag separates what stands on either side
+        at = *close + 1;
     }
+    return true;
 }
 
 }  // namespace
 
-Document read(std::string_view markup, double basePitch) {
+Document read(std::string_view markup, double basePitch, const std::atomic<bool>* cancel) {
     Document doc;
-    if (Reader(markup, basePitch, doc).read()) return doc;
+    const Outcome outcome = Reader(markup, basePitch, cancel, doc).read();
+    if (outcome == Outcome::read) return doc;
     doc = Document{};
+    if (outcome == Outcome::cancelled) return doc;
     doc.wellFormed = false;
-    readAsText(markup, doc);
+    if (!readAsText(markup, cancel, doc)) doc = Document{};
     return doc;
 }
 

@@ -7,8 +7,10 @@
 // it ends a clause), break (time or strength), mark, prosody (rate, pitch,
 // volume), say-as with interpret-as "characters", "spell-out" or "letters"
 // (spelled letter by letter), the five XML entities and character references.
-// Any other element speaks its text. Markup that is not well formed is read
-// as its text without the tags, with no other meaning.
+// Any other element speaks its text. Markup that is not well formed, or
+// nested deeper than deepestNesting, is read as its text without the tags,
+// with no other meaning. Reading takes time in proportion to the markup.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,7 +30,8 @@ struct Anchor {
 };
 
 // A stretch of the spoken text under prosody, as factors on the voice's own:
-// rate on its pace, pitch on its fundamental, volume on its level (at most 1).
+// rate on its pace, pitch on its fundamental, volume on its level. Nested
+// elements multiply, and what they come to stays within the range of one.
 struct Prosody {
     std::size_t begin = 0, end = 0;
     double rate = 1, pitch = 1, volume = 1;
@@ -43,10 +46,19 @@ struct Document {
     bool wellFormed = true;
 };
 
-// basePitch: the voice's fundamental in Hz, for pitches given in Hz.
-Document read(std::string_view markup, double basePitch);
+// basePitch: the voice's fundamental in Hz, for pitches given in Hz. Once
+// *cancel is set (from any thread) the reading ends at the next tag or
+// entity with an empty document.
+Document read(std::string_view markup, double basePitch, const std::atomic<bool>* cancel = nullptr);
 
 // The longest pause one break asks for; longer ones are cut to it.
 constexpr double longestBreak = 60;
+// The range of the prosody factors, of one element and of any nesting.
+constexpr double slowestRate = 0.25, fastestRate = 4;
+constexpr double lowestPitch = 0.25, highestPitch = 4;
+constexpr double loudestVolume = 1;
+// Elements open at once beyond which markup reads as text: far deeper than
+// any document written or generated for speech nests.
+constexpr std::size_t deepestNesting = 64;
 
 }  // namespace Ssml

@@ -81,6 +81,21 @@ bool isTrailingPunctuation(std::string_view ch)
     return ch == "." || ch == "," || ch == "!" || ch == "?" || ch == ";" || ch == ":";
 }
 
+// Characters that part words as white space does: the other controls (NUL,
+// ESC, the information separators U+001C-U+001F, DEL, the C1 controls) and
+// U+200B ZERO WIDTH SPACE. Each is a character of its own.
+bool isWordBreak(std::string_view ch)
+{
+    if (Unicode::isWhiteSpace(ch))
+        return true;
+    const auto byte = [ch](std::size_t k) { return static_cast<unsigned char>(ch[k]); };
+    if (ch.size() == 1)
+        return byte(0) < 0x20 || byte(0) == 0x7F;
+    if (ch.size() == 2)
+        return byte(0) == 0xC2 && byte(1) < 0xA0;
+    return ch == "\u200B";
+}
+
 bool isPieceSeparator(std::string_view ch)
 {
     return ch == "-" || ch == "\u2013" || ch == "\u2014" || ch == "/";
@@ -334,7 +349,7 @@ std::vector<Clause> parse(std::string_view text)
     Unicode::GraphemeCursor cursor(text);
     for (;;) {
         const std::string_view ch = cursor.next();
-        if (!ch.empty() && !Unicode::isWhiteSpace(ch)) {
+        if (!ch.empty() && !isWordBreak(ch)) {
             token.push_back(ch);
             continue;
         }

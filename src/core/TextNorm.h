@@ -22,6 +22,8 @@ struct Clause {
     std::size_t endAt = 0;    // byte offset just past the punctuation that closed it
 };
 
+// Tokens are parted by white space and by the characters that stand for a
+// gap without being white space: the other controls and ZERO WIDTH SPACE.
 std::vector<Clause> parse(std::string_view text);
 std::string numberToWords(std::string_view text);
 std::string intToWords(std::int64_t n);

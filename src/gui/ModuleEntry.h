@@ -19,3 +19,8 @@ using GuiEntryFunction = int (*)(const GuiRequest& request);
 // Named with the layout of GuiRequest, so a module from another build is
 // never called with a request it cannot read.
 inline constexpr const char* guiEntrySymbol = "vantrel_gui_run_request_1";
+
+// The modes that need no display, as the errors of a window that cannot open
+// name them; all but --snapshot also work without this module.
+inline constexpr const char* headlessModes = "--phonemes, --render, --snapshot, --say, --say-file and --voices";
+inline constexpr const char* headlessModesWithoutWindow = "--phonemes, --render, --say, --say-file and --voices";

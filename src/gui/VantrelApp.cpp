@@ -17,14 +17,20 @@
 #include "AboutDialog.h"
 #include "ContentView.h"
 #include "Docs.h"
+#include "ModuleEntry.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 
 namespace {
 
-constexpr const char* noDisplay =
-    "error: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
-    "the headless modes --phonemes, --render and --snapshot need none";
+// The window's one error, on standard error.
+void reportNoDisplay() {
+    std::fprintf(stderr,
+                 "error: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
+                 "the headless modes %s need none\n",
+                 headlessModes);
+    std::fflush(stderr);
+}
 
 // While the platform plugin starts, its complaints stay quiet and a fatal
 // failure becomes the one-line error instead of an abort. Qt ends the
@@ -32,7 +38,7 @@ constexpr const char* noDisplay =
 // only turns the abort into status 1.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
     if (type != QtFatalMsg) return;
-    std::puts(noDisplay);
+    reportNoDisplay();
     std::fflush(stdout);
     std::_Exit(1);
 }
@@ -70,7 +76,7 @@ VantrelApp::~VantrelApp() = default;
 int VantrelApp::run(char* argv0) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::puts(noDisplay);
+        reportNoDisplay();
         return 1;
     }
     // Qt sees only the program name: a text given on the command line must

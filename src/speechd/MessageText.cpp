@@ -44,8 +44,11 @@ UChar32 nextCodePoint(std::string_view text, std::size_t& at) {
 // The character an entity or character reference at text[at] ('&') stands
 // for, moving at past it; nothing (at unchanged) when it is none of them.
 std::optional<UChar32> entityAt(std::string_view text, std::size_t& at) {
-    const std::size_t semicolon = text.find(';', at);
-    if (semicolon == std::string_view::npos || semicolon - at > 12) return std::nullopt;
+    // The ';' is looked for no further than the longest reference reaches,
+    // so that a text of many '&' is read in linear time.
+    constexpr std::size_t longest = 12;
+    const std::size_t semicolon = text.substr(0, at + longest).find(';', at);
+    if (semicolon == std::string_view::npos) return std::nullopt;
     const std::string_view name = text.substr(at + 1, semicolon - at - 1);
     static constexpr std::pair<std::string_view, UChar32> named[] = {
         {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
@@ -72,15 +75,18 @@ std::optional<UChar32> entityAt(std::string_view text, std::size_t& at) {
 }
 
 // Where the tag (or comment) starting at text[at] ('<') ends, one past its '>';
-// npos when it never closes.
-std::size_t tagEnd(std::string_view text, std::size_t at) {
+// npos when it never closes. lastCommentEnd is where the text's last "-->"
+// stands. A '<' cannot stand inside a tag, not even in quotes: the search
+// ends there, so that each byte is looked at by one search at most.
+std::size_t tagEnd(std::string_view text, std::size_t at, std::size_t lastCommentEnd) {
     if (text.substr(at).starts_with("<!--")) {
-        const std::size_t close = text.find("-->", at + 4);
-        return close == std::string_view::npos ? close : close + 3;
+        if (lastCommentEnd == std::string_view::npos || lastCommentEnd < at + 4) return std::string_view::npos;
+        return text.find("-->", at + 4) + 3;
     }
     char quote = 0;
     for (std::size_t k = at + 1; k < text.size(); ++k) {
         const char c = text[k];
+        if (c == '<') return std::string_view::npos;
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
@@ -100,10 +106,11 @@ using CharacterRule = std::function<void(std::string& out, UChar32 c, bool befor
 std::string mapText(std::string_view markup, const CharacterRule& rule) {
     std::string out;
     out.reserve(markup.size() * 2);
+    const std::size_t lastCommentEnd = markup.rfind("-->");
     std::size_t at = 0;
     while (at < markup.size()) {
         if (markup[at] == '<') {
-            const std::size_t end = tagEnd(markup, at);
+            const std::size_t end = tagEnd(markup, at, lastCommentEnd);
             if (end != std::string_view::npos) {
                 out.append(markup.substr(at, end - at));
                 at = end;

@@ -7,8 +7,8 @@
 // 4xx a fault of the module. The audio goes to the server (only the "server"
 // audio method is offered); STOP and PAUSE have no reply of their own, the
 // message they end answers with its 703 or 704 event. A pause ends the
-// message at once rather than at the next mark: the server resumes from the
-// last mark reported, so nothing is lost.
+// message at the server's next mark (Speaker.h), from which the server
+// resumes it.
 #include <string>
 
 #include "Output.h"

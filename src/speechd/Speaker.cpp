@@ -38,6 +38,8 @@ public:
     }
 
     bool begun() const { return m_begun; }
+    // Whether a pause ended the stream at one of the server's marks.
+    bool pausedAtMark() const { return m_pausedAtMark; }
 
 private:
     bool begin() {
@@ -54,15 +56,21 @@ private:
         return samples.size();
     }
 
-    bool send(std::string_view bytes) { return !m_speaker.ending() && m_speaker.m_output.send(bytes); }
+    bool send(std::string_view bytes) { return !m_speaker.stopping() && m_speaker.m_output.send(bytes); }
 
     bool sendMark(const char* name) {
         if (!begin()) return false;
+        // Asked before the mark goes out: the server, which noted its pause
+        // before sending it, then takes this mark as the place to pause at.
+        const bool pauseHere =
+            std::string_view(name).starts_with(serverMarkPrefix) && m_speaker.ending() == Ending::pause;
         std::string line = "700-";
         // A name must stay on its line.
         for (const char* c = name; *c; ++c) line += (*c == '\n' || *c == '\r') ? ' ' : *c;
         line += "\n700 INDEX MARK\n";
-        return send(line);
+        if (!send(line)) return false;
+        m_pausedAtMark = pauseHere;
+        return !pauseHere;
     }
 
     bool sendFrame(std::span<const std::int16_t> samples) {
@@ -73,7 +81,7 @@ private:
         const auto when = m_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due));
         {
             std::unique_lock lock(m_speaker.m_mutex);
-            m_speaker.m_wake.wait_until(lock, when, [&] { return m_speaker.m_ending.has_value(); });
+            m_speaker.m_wake.wait_until(lock, when, [&] { return m_speaker.m_ending == Ending::stop; });
         }
         m_frame.clear();
         appendAudioFrame(m_frame, samples, VANTREL_SAMPLE_RATE);
@@ -81,8 +89,12 @@ private:
         return send(m_frame);
     }
 
+    // The marks Speech Dispatcher puts into a text to resume it from.
+    static constexpr std::string_view serverMarkPrefix = "__spd_";
+
     Speaker& m_speaker;
     bool m_begun = false;
+    bool m_pausedAtMark = false;
     bool m_audible = false;
     std::uint64_t m_consumed = 0;  // samples taken from the engine
     std::uint64_t m_sent = 0;      // samples handed to the server
@@ -130,11 +142,12 @@ bool Speaker::speak(Message message) {
 void Speaker::interrupt(Ending ending) {
     {
         // Cancelled under the lock, while the message is still the one being
-        // spoken: a cancel arriving later could stop the next one.
+        // spoken: a cancel arriving later could stop the next one. A pause
+        // lets the engine go on to the next mark.
         const std::lock_guard lock(m_mutex);
-        if (!m_busy || m_ending) return;
+        if (!m_busy || m_ending == Ending::stop || m_ending == ending) return;
         m_ending = ending;
-        vantrel_cancel(m_engine);
+        if (ending == Ending::stop) vantrel_cancel(m_engine);
     }
     m_wake.notify_all();
 }
@@ -177,10 +190,11 @@ void Speaker::speakOne(const Message& message) {
         while ((status = vantrel_next(m_engine, &chunk)) == 1 && stream.take(chunk)) {
         }
     }
-    // Every message reports BEGIN before it ends, however it ends.
+    // Every message reports BEGIN before it ends, however it ends. A pause
+    // that found no mark of the server's to end at ends as a stop does.
     std::string last = stream.begun() ? "" : "701 BEGIN\n";
     if (const std::optional<Ending> asked = ending())
-        last += *asked == Ending::pause ? "704 PAUSE\n" : "703 STOP\n";
+        last += stream.pausedAtMark() ? "704 PAUSE\n" : "703 STOP\n";
     else
         last += status == 0 ? "702 END\n" : "703 STOP\n";
     finish(last);

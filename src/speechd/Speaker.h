@@ -4,6 +4,14 @@
 // audio in 705 frames of about 20 ms, each 700 mark right after the audio
 // before it, then 702 END, or 703 STOP / 704 PAUSE when interrupted.
 //
+// A stop ends the message within a frame. A pause lets it go on to the next
+// of the server's own marks (named "__spd_..."; the server puts one after
+// each sentence), sends that mark and ends with 704 PAUSE: the server plays
+// the audio up to that mark, then pauses, and on resume sends the rest of the
+// text from it. A message that ends before such a mark ends with 703 STOP, as
+// the protocol asks when the place cannot be told; the server then resumes
+// from the last mark it heard.
+//
 // Each message starts with its first audible sample (above -60 dBFS): the
 // engine's silent lead-in is dropped, and the marks move with it. The audio
 // is handed over no faster than it plays, a little ahead of real time, so
@@ -50,7 +58,9 @@ public:
     bool busy() const;
     // Starts a message; false, changing nothing, while another is being spoken.
     bool speak(Message message);
-    // Ends the message being spoken within a frame; nothing when there is none.
+    // Ends the message being spoken: a stop within a frame, a pause at the
+    // server's next mark; nothing when there is none. A stop overrides a
+    // pause that has not yet ended the message.
     void interrupt(Ending ending);
 
 private:
@@ -60,6 +70,7 @@ private:
     void speakOne(const Message& message);
     // What was asked of the message being spoken, if anything.
     std::optional<Ending> ending() const;
+    bool stopping() const { return ending() == Ending::stop; }
     void finish(std::string_view event);
 
     Output& m_output;

@@ -1,10 +1,10 @@
 #include "SpeechSettings.h"
 
 #include <array>
-#include <charconv>
 
 #include "AsciiCase.h"
 #include "VoiceTypes.h"
+#include "WholeNumber.h"
 
 namespace Speechd {
 
@@ -12,13 +12,11 @@ namespace {
 
 using Result = SpeechSettings::Result;
 
-// -100..100 as the server writes it.
+// -100..100, written as every whole number the program reads is.
 Result applyLevel(int& target, std::string_view value) {
-    int number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size() || number < -100 || number > 100)
-        return Result::invalid;
-    target = number;
+    const auto number = wholeNumber(value, -100, 100);
+    if (!number) return Result::invalid;
+    target = *number;
     return Result::applied;
 }
 

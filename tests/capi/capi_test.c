@@ -87,8 +87,10 @@ int main(void) {
     CHECK(fast < plain / 3);
     CHECK(vantrel_set_prosody(engine, 0, 0, 0) == 0);
 
-    /* Cancel: the next call reports it, and the engine is ready at once. */
+    /* Cancel: the next call reports it, and the engine is ready at once. A
+     * chunk of no samples is refused and leaves the size as it was. */
     CHECK(vantrel_set_chunk_samples(engine, 441) == 0);
+    CHECK(vantrel_set_chunk_samples(engine, 0) == -1);
     CHECK(vantrel_start(engine, "A long text to cut short. It goes on and on.", 44, 0) == 0);
     CHECK(vantrel_next(engine, &chunk) == 1 && chunk.sample_count == 441);
     vantrel_cancel(engine);

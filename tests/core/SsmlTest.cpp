@@ -2,7 +2,9 @@
 // the tags ask for.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <atomic>
+#include <iterator>
+#include <sstream>
 
 #include "Ssml.h"
 
@@ -10,7 +12,22 @@ namespace {
 
 // The spoken text with runs of white space as one blank, trimmed.
 std::string words(const Ssml::Document& doc) {
-    return std::regex_replace(std::regex_replace(doc.text, std::regex("\\s+"), " "), std::regex("^ | $"), "");
+    std::istringstream in(doc.text);
+    std::string out, word;
+    while (in >> word) out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t k = 0; k < times; ++k) out += piece;
+    return out;
+}
+
+// Text inside `depth` elements opened by `open` and closed by `close`.
+std::string nested(std::string_view open, std::string_view close, std::size_t depth, std::string_view text) {
+    return repeated(open, depth) + std::string(text) + repeated(close, depth);
 }
 
 TEST(Ssml, TagsAreNeverSpokenAndUnknownElementsSpeakTheirText) {
@@ -146,6 +163,100 @@ TEST(Ssml, ParagraphsAndSentencesBreakTheText) {
     const auto doc = Ssml::read("<speak><p><s>One</s><s>two</s></p><p>three</p></speak>", 110);
     EXPECT_NE(doc.text.find("One . "), std::string::npos) << "a sentence ends its clause";
     EXPECT_NE(doc.text.find("\n\n"), std::string::npos) << "a paragraph is an utterance of its own";
+}
+
+TEST(Ssml, NestedProsodyStaysWithinTheRangeOfOneElement) {
+    // Each level applies its change to what the levels around it came to,
+    // which stops at the end of the range of one element: 0.25 to 4 for
+    // rate and pitch, 0 to 1 for volume.
+    struct Case {
+        std::string open;
+        std::size_t depth;
+        double rate, pitch, volume;
+    };
+    const std::vector<Case> cases{
+        {"<prosody rate=\"x-slow\">", 20, 0.25, 1, 1},          // 0.5^20 without the bound: an hour for "Hi."
+        {"<prosody rate=\"x-fast\">", 20, 4, 1, 1},             // 2^20
+        {"<prosody rate=\"x-slow\">", 2, 0.25, 1, 1},           // 0.5^2 reaches the end exactly
+        {"<prosody pitch=\"x-low\">", 20, 1, 0.25, 1},          // 0.7^20
+        {"<prosody pitch=\"+100%\">", 20, 1, 4, 1},             // 2^20
+        {"<prosody pitch=\"x-high\">", 3, 1, 1.3 * 1.3 * 1.3, 1},  // within the range: the plain product
+        {"<prosody volume=\"+6dB\" rate=\"slow\">", 20, 0.25, 1, 1},  // louder than full is full
+        {"<prosody volume=\"50\">", 3, 1, 1, 0.125},            // softer multiplies
+        {"<prosody rate=\"x-slow\" pitch=\"x-high\">", 20, 0.25, 4, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string markup = "<speak>" + nested(c.open, "</prosody>", c.depth, "Hi.") + "</speak>";
+        const auto doc = Ssml::read(markup, 110);
+        ASSERT_TRUE(doc.wellFormed) << c.open << c.depth;
+        ASSERT_EQ(doc.prosody.size(), 1u) << c.open << c.depth;
+        const auto& p = doc.prosody.front();
+        EXPECT_NEAR(p.rate, c.rate, 1e-9) << c.open << c.depth;
+        EXPECT_NEAR(p.pitch, c.pitch, 1e-9) << c.open << c.depth;
+        EXPECT_NEAR(p.volume, c.volume, 1e-9) << c.open << c.depth;
+    }
+
+    // At the end of the range a change the other way applies to the bound,
+    // as a slider at its stop moves back at once.
+    const auto back = Ssml::read("<speak>" + nested("<prosody rate=\"x-slow\">", "</prosody>", 10,
+                                                    "<prosody rate=\"x-fast\">Hi.</prosody>") + "</speak>", 110);
+    ASSERT_EQ(back.prosody.size(), 1u);
+    EXPECT_DOUBLE_EQ(back.prosody.front().rate, 0.5);
+}
+
+TEST(Ssml, MarkupNestedTooDeeplyReadsAsItsText) {
+    struct Case {
+        std::size_t depth;  // elements open around the text, <speak> included
+        bool wellFormed;
+    };
+    const std::vector<Case> cases{{Ssml::deepestNesting, true}, {Ssml::deepestNesting + 1, false}, {100000, false}};
+    for (const auto& c : cases) {
+        const std::string markup = nested("<x>", "</x>", c.depth, "Hi <mark name=\"m\"/>there.");
+        const auto doc = Ssml::read(markup, 110);
+        EXPECT_EQ(doc.wellFormed, c.wellFormed) << c.depth;
+        EXPECT_EQ(words(doc), "Hi there.") << c.depth;
+        EXPECT_EQ(doc.anchors.size(), c.wellFormed ? 1u : 0u) << c.depth << ": deeper markup has no meaning";
+    }
+}
+
+TEST(Ssml, ReadingTakesTimeInProportionToTheMarkup) {
+    // Inputs that took seconds, each read a step at a time over what was
+    // left of the markup (the 683 KB of nested sentences, a million "& ", a
+    // million '<' with no '>', a million '&' with no ';'): what they read as
+    // shows they were read through.
+    struct Case {
+        std::string markup;
+        std::size_t words;
+        std::string first;
+    };
+    const std::vector<Case> cases{
+        {nested("<s>", "</s>", 100000, "Hi."), 1, "Hi."},
+        {repeated("& ", 1000000), 1000000, "&"},
+        {repeated("<a", 1000000), 1, "<a<a<a"},
+        {repeated("a&#", 1000000), 1, "a&#a&#"},
+    };
+    for (const auto& c : cases) {
+        const auto doc = Ssml::read(c.markup, 110);
+        std::istringstream spoken(doc.text);
+        std::vector<std::string> tokens{std::istream_iterator<std::string>(spoken), {}};
+        ASSERT_EQ(tokens.size(), c.words) << c.markup.substr(0, 20);
+        EXPECT_EQ(tokens.front().substr(0, c.first.size()), c.first) << c.markup.substr(0, 20);
+    }
+}
+
+TEST(Ssml, ACancelEndsTheReadingWithNothing) {
+    const std::vector<std::string> cases{
+        "<speak>Hello <mark name=\"m\"/>there.</speak>",  // well formed
+        "<speak>Hello there.",                             // read as text
+        nested("<s>", "</s>", 100000, "Hi."),
+    };
+    for (const auto& markup : cases) {
+        std::atomic<bool> cancel{false};
+        EXPECT_FALSE(Ssml::read(markup, 110, &cancel).text.empty()) << markup.substr(0, 20);
+        cancel = true;
+        const auto doc = Ssml::read(markup, 110, &cancel);
+        EXPECT_TRUE(doc.text.empty() && doc.anchors.empty()) << markup.substr(0, 20);
+    }
 }
 
 }  // namespace

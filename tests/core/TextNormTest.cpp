@@ -92,6 +92,28 @@ INSTANTIATE_TEST_SUITE_P(Texts, Numbers, ::testing::Values(
     // fraction signs without a word of their own are skipped: ½, a numeral for ten thousand
     Case{"1.\xC2\xBD\xE4\xB8\x87" "2", "one point two"}, Case{"1\xFF.2", "zero point two"}));
 
+TEST(Parse, InvisibleSeparatorsPartWordsAsABlankDoes)
+{
+    // A control character or a zero width space between two words is a word
+    // break, not glue; the joiners and the soft hyphen still join.
+    struct Separated {
+        std::string input;
+        const char* expected;
+    };
+    const Separated cases[] = {
+        {std::string("Hi\0there.", 9), "hi there ."},
+        {"Hi\x1B" "there.", "hi there ."},
+        {"one\x1C" "two\x1D" "three\x1E" "four\x1F" "five", "one two three four five ."},
+        {"Hi\xE2\x80\x8B" "there", "hi there ."},                  // U+200B ZERO WIDTH SPACE
+        {"Hi\x7F" "there Hi\xC2\x80" "there", "hi there hi there ."},  // DEL, a C1 control
+        {std::string("Stop.\0Go", 8), "stop . | go ."},
+        {"\x1B[1mBold\x1B[0m", "1mbold 0m* ."},
+        {"Hi\xE2\x81\xA0" "there Hi\xEF\xBB\xBF" "there Hi\xC2\xAD" "there", "hithere hithere hithere ."},
+    };
+    for (const Separated& c : cases)
+        EXPECT_EQ(shape(c.input), c.expected) << "text: " << c.input;
+}
+
 TEST(IntToWords, ReadsMagnitudeWithoutSign)
 {
     EXPECT_EQ(TextNorm::intToWords(-42), "forty two");

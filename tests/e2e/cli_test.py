@@ -69,13 +69,14 @@ class Cli(Scratch):
         self.assertEqual(self.out(["--phonemes", "Hi there. Why?"]), "HH IH _ DH EH R [.]\nW AY [?]\n")
 
     def test_flags_without_values_fall_through_to_the_window(self):
-        # No display here: the window cannot open and says so, status 1.
+        # No display here: the window cannot open and says so on standard
+        # error, naming every mode that needs none, status 1.
         for args in (["--render", "only-text"], ["--snapshot"], ["--phonemes"], []):
             r = run(args, self.cwd)
-            self.assertEqual(r.returncode, 1, args)
-            self.assertEqual(r.stderr, b"")
-            self.assertTrue(r.stdout.startswith(b"error: "), r.stdout)
-            self.assertNotIn(b"wrote", r.stdout)
+            self.assertEqual((r.returncode, r.stdout), (1, b""), args)
+            self.assertTrue(r.stderr.startswith(b"error: no display"), r.stderr)
+            self.assertTrue(r.stderr.endswith(b"the headless modes --phonemes, --render, --snapshot, --say, "
+                                              b"--say-file and --voices need none\n"), r.stderr)
 
     def test_presets(self):
         for name in ("classic", "Classic", "deep thought", "wHiSpEr"):

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The largest texts the command line carries: the longest single argument
-the kernel passes, a long render and the memory it takes, and a text beyond
-what one rendering may hold."""
+the kernel passes, a long render and the memory it takes, a text beyond
+what one rendering may hold, and running out of memory."""
 import json
 import os
+import resource
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import runner
@@ -82,6 +84,66 @@ class Limits(unittest.TestCase):
         self.assertEqual(r.stdout, b"error: the text is too long: one rendering is limited to 60 minutes of audio\n")
         self.assertEqual((r.returncode, r.stderr), (1, b""))
         self.assertEqual(os.listdir(self.cwd), [])
+
+
+class OutOfMemory(unittest.TestCase):
+    """Every mode that synthesises, run out of address space mid-work: one
+    line "error: out of memory" where the mode prints its errors, status 1,
+    and no file left behind. The limit is what the program holds at rest
+    plus a margin far below what the work needs."""
+
+    def setUp(self):
+        libraries = subprocess.run(["ldd", EXE], capture_output=True, text=True).stdout
+        if "libasan" in libraries or "libtsan" in libraries:
+            self.skipTest("a sanitizer reserves more address space than any limit leaves")
+        self.dir = tempfile.TemporaryDirectory()
+        self.cwd = self.dir.name
+        self.at_rest = self.address_space_at_rest()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def address_space_at_rest(self):
+        """The program's address space once started, waiting for its input."""
+        p = subprocess.Popen([EXE, "--say-file", "-", "--out", "-"], cwd=self.cwd, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(600):
+                with open("/proc/%d/wchan" % p.pid) as f:
+                    if "pipe" in f.read():
+                        break
+                time.sleep(0.05)
+            with open("/proc/%d/status" % p.pid) as f:
+                return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmSize:"))
+        finally:
+            p.stdin.close()
+            p.wait(60)
+
+    def run_limited(self, args, margin, stdin=None):
+        limit = self.at_rest + margin
+        return subprocess.run([EXE] + args, cwd=self.cwd, input=stdin, capture_output=True, timeout=600,
+                              env=dict(os.environ, HOME=self.cwd, XDG_CONFIG_HOME=self.cwd),
+                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+
+    def test_every_mode_reports_it_and_leaves_no_file(self):
+        paragraph = (PROSE * (4000 // len(PROSE)))  # one utterance of about 4 KB: some 200 MB to render
+        long_text = (PROSE * (30000 // len(PROSE) + 1))[:30000]  # well over a gigabyte at once
+        mb = 1000 * 1000
+        cases = [
+            (["--render", long_text, "out.wav"], None, 200 * mb, "stdout"),
+            (["--say", paragraph, "--out", "out.wav"], None, 60 * mb, "stderr"),
+            (["--say-file", "-", "--out", "out.wav"], paragraph.encode(), 60 * mb, "stderr"),
+            (["--say-file", "-", "--out", "-", "--raw"], paragraph.encode(), 60 * mb, "stderr"),
+        ]
+        for args, stdin, margin, stream in cases:
+            with self.subTest(args=[a[:20] for a in args]):
+                r = self.run_limited(args, margin, stdin)
+                self.assertEqual(r.returncode, 1, r.stderr[-300:])
+                message = r.stdout if stream == "stdout" else r.stderr
+                self.assertEqual(message, b"error: out of memory\n")
+                if stream == "stdout":
+                    self.assertEqual(r.stderr, b"")
+                self.assertEqual(os.listdir(self.cwd), [])
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -135,6 +136,23 @@ class Say(Scratch):
         self.assertLess(len(fast), len(plain) / 2)
         self.assertGreater(len(slow), len(plain) * 1.5)
 
+    def test_options_joined_to_their_values(self):
+        text = "Speak slowly and clearly."
+        apart = self.audio(["--say", text, "--rate", "50", "--voice", "choir", "--out", "-", "--raw"])
+        self.assertEqual(self.audio(["--say=" + text, "--rate=50", "--voice=choir", "--out=-", "--raw"]), apart)
+        self.assertNotEqual(apart, self.audio(["--say", text, "--out", "-", "--raw"]))
+        # the last value counts
+        self.assertEqual(self.audio(["--say", text, "--rate", "10", "--rate=50", "--voice", "drone",
+                                     "--voice=choir", "--out", "-", "--raw"]), apart)
+
+    def test_exact_rendering_to_a_file_is_that_of_render(self):
+        text = "Greetings, human. I am Vantrel, a completely synthesized voice."
+        for args in (["--exact", "--reading", "spec"], ["--reading=spec", "--live", "--exact"]):
+            with self.subTest(args=args):
+                self.audio(["--say", text, "--out", "exact.wav"] + args)
+                with open(os.path.join(self.cwd, "exact.wav"), "rb") as f:
+                    self.assertEqual(f.read()[44:], self.rendered(text))
+
     def test_ssml_one_document_per_paragraph(self):
         r1, r2 = self.rendered("One."), self.rendered("Two.")
         cases = [
@@ -164,10 +182,12 @@ class Say(Scratch):
         r = self.run_exe(["--say", "hi", "--out", "-", "--render", "hello", "a.wav"])
         self.assertTrue(r.stdout.startswith(b"wrote a.wav  dur="), r.stdout)
         self.assertEqual(self.run_exe(["--voices", "--phonemes", "hello"]).stdout, b"HH EH L OW [.]\n")
-        # --say before --say-file before --voices; --help only stands in for the window
-        self.assertEqual(self.audio(["--say-file", "missing", "--say", "hi", "--out", "-", "--raw", "--help"]),
-                         self.rendered("hi"))
-        self.assertEqual(self.audio(["--voices", "--help"]).decode().splitlines(), STOCK)
+        # --say, --say-file and --voices exclude each other; --help wins over them
+        r = self.run_exe(["--say-file", "missing", "--say", "hi", "--out", "-", "--raw"])
+        self.assertEqual((r.returncode, r.stdout), (2, b""))
+        self.assertEqual(r.stderr, b"error: --say-file and --say cannot be combined (see --help)\n")
+        self.assertIn(b"--render TEXT PATH", self.audio(["--voices", "--help"]))
+        self.assertIn(b"--render TEXT PATH", self.audio(["--say", "hi", "--help"]))
 
 
 class SavedVoices(Scratch):
@@ -251,6 +271,50 @@ class Streaming(Scratch):
                     p.stdout.close()
                     p.stderr.close()
 
+    def peak_memory(self, args, stdin):
+        """The peak resident memory in bytes of a run to its end."""
+        wrapper = ("import resource, subprocess, sys\n"
+                   "subprocess.run(sys.argv[1:], stdin=sys.stdin, stdout=subprocess.DEVNULL, check=True)\n"
+                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024)\n")
+        r = subprocess.run([sys.executable, "-c", wrapper, EXE] + args, cwd=self.cwd, env=self.env, input=stdin,
+                           capture_output=True, timeout=300, check=True)
+        return int(r.stdout)
+
+    def test_an_endless_line_is_spoken_in_bounded_memory(self):
+        # yes 'word ' | tr -d '\n' | vantrel --say-file - --lines: the first
+        # 4096 bytes are cut at their last word gap and spoken while the
+        # writer goes on, in the memory of that one utterance.
+        first = " ".join(["word"] * 819)  # 4094 bytes
+        args = ["--say-file", "-", "--lines", "--out", "-", "--raw", "--exact", "--reading", "spec"]
+        expected = self.rendered(first)[:10 * 2 * 44100]
+        p = subprocess.Popen([EXE] + args, cwd=self.cwd, env=self.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
+
+        def write_forever():
+            try:
+                while True:
+                    p.stdin.write(b"word " * 1000)
+            except (BrokenPipeError, ValueError):
+                pass
+
+        writer = threading.Thread(target=write_forever, daemon=True)
+        writer.start()
+        try:
+            audio = self.read_exactly(p.stdout, len(expected))
+            with open("/proc/%d/status" % p.pid) as f:
+                peak = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmHWM:"))
+        finally:
+            p.kill()
+            p.wait()
+            writer.join()
+            p.stdin.close()
+            p.stdout.close()
+        self.assertEqual(audio, expected)
+        one = self.peak_memory(args, (first + "\n").encode())
+        print("peak resident memory: endless line %.0f MB, its first utterance alone %.0f MB"
+              % (peak / 1e6, one / 1e6))
+        self.assertLess(peak, 1.5 * one + 32e6)
+
     def test_closed_pipe_ends_at_once(self):
         # `| head -c 1000`: the reader goes away while the license is still
         # being spoken; the program ends at its next write, quietly.
@@ -274,39 +338,37 @@ class Streaming(Scratch):
 class SayErrors(Scratch):
     """Refusals come before any output; failures leave nothing behind."""
 
-    def refused(self, args, message, stdin=None):
+    def refused(self, args, message, stdin=None, status=1):
         r = self.run_exe(args, stdin)
-        self.assertEqual((r.returncode, r.stdout), (1, b""), args)
+        self.assertEqual((r.returncode, r.stdout), (status, b""), args)
         self.assertEqual(r.stderr.decode(), "error: %s\n" % message, args)
 
     def test_refused_before_any_output(self):
+        # Status 2 for a command line that cannot be understood (each case of
+        # it is in CommandLineTest), 1 for what cannot be done.
         os.mkdir(os.path.join(self.cwd, "folder"))
         number = "a whole number from -100 to 100"
         cases = [
-            (["--say"], "--say needs a text"),
-            (["--say-file"], "--say-file needs a path, or - for standard input"),
-            (["--say", "hi", "--out"], "--out needs a path, or - for standard output"),
-            (["--say", "hi", "--voice"], "--voice needs a voice name"),
-            (["--say", "hi", "--voice", "robot"], 'unknown voice "robot" (vantrel --voices lists them)'),
-            (["--say", "hi", "--voice", "classic "], 'unknown voice "classic " (vantrel --voices lists them)'),
-            (["--say", "hi", "--rate"], "--rate needs " + number),
-            (["--say", "hi", "--rate", "101"], '--rate takes %s, not "101"' % number),
-            (["--say", "hi", "--pitch", "-101"], '--pitch takes %s, not "-101"' % number),
-            (["--say", "hi", "--volume", "1.5"], '--volume takes %s, not "1.5"' % number),
-            (["--say", "hi", "--volume", " 5"], '--volume takes %s, not " 5"' % number),
-            (["--say", "hi", "--rate", ""], '--rate takes %s, not ""' % number),
-            (["--say", "hi", "--rate", "9" * 30], '--rate takes %s, not "%s"' % (number, "9" * 30)),
-            (["--say", "hi", "--rate", "1\n2"], '--rate takes %s, not "1\\x0A2"' % number),
-            (["--say", "hi", "--raw"], "--raw needs --out: the sound server takes no raw samples from here"),
-            (["--say-file", "missing.txt"], "missing.txt: No such file or directory"),
-            (["--say-file", "folder"], "folder: Is a directory"),
-            (["--say-file", b"bad\xff\n.txt"], "bad\\xFF\\x0A.txt: No such file or directory"),
+            (["--say"], "--say needs a text (see --help)", 2),
+            (["--say", "hi", "--rate", "101"], '--rate takes %s, not "101" (see --help)' % number, 2),
+            (["--say", "hi", "--rate", "9" * 30], '--rate takes %s, not "%s" (see --help)' % (number, "9" * 30), 2),
+            (["--say", "hi", "--rat", "5"], "unknown option: --rat (see --help)", 2),
+            (["--say", "hi", "--raw"], "--raw needs --out: the sound server takes no raw samples from here "
+                                       "(see --help)", 2),
+            (["--say", "hi", "--voice", "robot"], 'unknown voice "robot" (vantrel --voices lists them)', 1),
+            (["--say", "hi", "--voice", "classic "], 'unknown voice "classic " (vantrel --voices lists them)', 1),
+            # every voice named is checked, though the last one speaks
+            (["--say", "hi", "--voice", "robot", "--voice", "choir"],
+             'unknown voice "robot" (vantrel --voices lists them)', 1),
+            (["--say-file", "missing.txt"], "missing.txt: No such file or directory", 1),
+            (["--say-file", "folder"], "folder: Is a directory", 1),
+            (["--say-file", b"bad\xff\n.txt"], "bad\\xFF\\x0A.txt: No such file or directory", 1),
         ]
-        for args, message in cases:
+        for args, message, status in cases:
             outs = [[]] if "--out" in args or "--raw" in args else [["--out", "-"], ["--out", "new.wav"]]
             for out in outs:
                 with self.subTest(args=args, out=out):
-                    self.refused(out + args, message)
+                    self.refused(out + args, message, status=status)
                     self.assertFalse(os.path.exists(os.path.join(self.cwd, "new.wav")))
 
     def test_no_sound_server(self):

@@ -131,6 +131,9 @@ TEST(SpeechSettings, AcceptsWhatTheServerSendsAndRefusesOtherValues) {
         {"rate", "100", R::applied},           {"rate", "-100", R::applied},
         {"rate", "101", R::invalid},           {"rate", "fast", R::invalid},
         {"rate", "", R::invalid},              {"rate", "5x", R::invalid},
+        // whole numbers as the command line reads them: a sign, then digits
+        {"rate", "+5", R::applied},            {"rate", "-0", R::applied},
+        {"rate", "+-5", R::invalid},           {"rate", " 5", R::invalid},
         {"pitch", "-50", R::applied},          {"volume", "100", R::applied},
         {"pitch_range", "0", R::ignored},      {"pitch_range", "x", R::invalid},
         {"punctuation_mode", "most", R::applied}, {"punctuation_mode", "loud", R::invalid},
@@ -219,6 +222,31 @@ TEST(MessageText, SentenceMarksKeepTheirPauseOnlyWhereTheyEndSomething) {
     settings.punctuation = Punctuation::all;
     EXPECT_EQ(engineMarkup(MessageKind::text, "<speak>Pi is 3.14.</speak>", settings),
               "<speak>Pi is 3 dot 14 dot .</speak>");
+}
+
+TEST(MessageText, MarkupThatNeverClosesIsReadInLinearTime) {
+    // Each '<' without its '>', each "<!--" without its "-->" and each '&'
+    // without its ';' was looked for to the end of the message: 200,000 of
+    // them took seconds. What they read as shows they were read through.
+    struct Case {
+        std::string piece, read;
+    };
+    const std::vector<Case> cases{
+        {"<a", " less than a"},
+        {"<!--a", " less than !--a"},
+        {"&a", " and a"},
+        {"<a \"", " less than a \""},
+    };
+    SpeechSettings settings;
+    settings.punctuation = Punctuation::some;
+    for (const Case& c : cases) {
+        std::string body, expected;
+        for (int k = 0; k < 200000; ++k) {
+            body += c.piece;
+            expected += c.read;
+        }
+        EXPECT_EQ(engineMarkup(MessageKind::text, body, settings), expected) << c.piece;
+    }
 }
 
 TEST(MessageText, SpellingReadsEveryCharacterAndMarksCapitals) {

@@ -220,25 +220,47 @@ def test_prosody():
     module.close()
 
 
+def interrupt(module, body, command):
+    """Sends a message, the command once it is speaking; what came after the command."""
+    module.message(body)
+    frames = 0
+    while frames < 10:
+        _, item = module.next()
+        frames += item[0] == "frame"
+    asked = module.send(command + "\n")
+    after = []
+    while True:
+        when, item = module.next()
+        if when > asked:
+            after.append(item)
+        if item[0] in ("end", "stop", "pause"):
+            return after, when - asked
+
+
 def test_stop_pause_and_next_message():
+    # A stop ends the message at once; a pause at the server's next mark
+    # (Speech Dispatcher resumes from there), one of the caller's own marks
+    # not being one; a pause with no such mark ahead ends as a stop.
     module = start()
-    for command, event in (("STOP", "stop"), ("PAUSE", "pause")):
-        module.message("<speak>%s</speak>" % LONG)
-        frames = 0
-        while frames < 10:
-            _, item = module.next()
-            frames += item[0] == "frame"
-        asked = module.send(command + "\n")
-        after = []  # what came out after the command was sent
-        while True:
-            when, item = module.next()
-            if when > asked:
-                after.append(item[0])
-            if item[0] in ("end", "stop", "pause"):
-                break
-        check(after[-1] == event, "%s ends the message with %s: %r" % (command, event, after[-1]))
-        check(after.count("frame") <= 6, "%s: little audio after it (%d frames)" % (command, after.count("frame")))
-        check(when - asked < 1.0, "%s answered within a second (%.3f s)" % (command, when - asked))
+    marked = ('<speak>The first sentence, <mark name="mine"/>with a mark of its own.<mark name="__spd_0"/> '
+              'The second one.<mark name="__spd_1"/> </speak>')
+    cases = [
+        ("STOP", "<speak>%s</speak>" % LONG, "stop"),
+        ("PAUSE", marked, "pause"),
+        ("PAUSE", "<speak>%s</speak>" % (SHORT * 3), "stop"),
+    ]
+    for command, body, event in cases:
+        after, took = interrupt(module, body, command)
+        names = [item[0] if item[0] != "mark" else item[1] for item in after]
+        check(names[-1] == event, "%s ends the message with %s: %r" % (command, event, names[-2:]))
+        if command == "STOP":
+            check(names.count("frame") <= 6, "STOP: little audio after it (%d frames)" % names.count("frame"))
+            check(took < 1.0, "STOP answered within a second (%.3f s)" % took)
+        elif event == "pause":
+            check([n for n in names if n != "frame"] == ["mine", "__spd_0", "pause"],
+                  "PAUSE: on to the server's next mark, which ends it: %r" % [n for n in names if n != "frame"])
+        else:
+            check(names.count("frame") > 6, "PAUSE without a mark of the server's ahead: spoken to the end")
         # The next message works at once.
         _, speaking, _ = module.message("<speak>Next.</speak>")
         check(speaking == ["200 OK SPEAKING"], "a message right after %s is taken" % command)

@@ -4,7 +4,8 @@
 private PulseAudio null sink recorded from the monitor: spd-say lists the
 voices and speaks; the Python client sees the voices, a mark between two
 sentences arriving between BEGIN and END, rate 80 shortening the speech, a
-cancel ending it, and speech beginning right after the request. Times are
+cancel ending it, a pause and a resume in the middle of a paragraph, and
+speech beginning right after the request. Times are
 printed; only generous bounds are asserted (bench/speechd_bench.py measures).
 
 Usage (with Debian's /usr/bin/python3): speechd_e2e_test.py CMAKE BUILD_DIR"""
@@ -21,6 +22,9 @@ SKIP = 77
 STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVADER", "ORACLE", "MICRO",
          "HARMONIZER", "CHOIR", "WHISPER", "DRONE"]
 SENTENCES = "Greetings, human. I am Vantrel, a completely synthesized voice."
+PARAGRAPH = ("The first sentence of this paragraph runs on for a while. "
+             "The second sentence follows it at the same pace. The third sentence ends the paragraph.")
+SERVICE = None
 LONG = "This sentence keeps the voice talking for a good while, so that only a cancel can end it early. " * 3
 failures = []
 
@@ -56,6 +60,65 @@ def speak_and_wait(client, events, text, ssml=False):
     return asked
 
 
+def wait_for(events, kind, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if any(k == kind for _, k, _ in events.list):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def audible_segments(samples, gap=1.2, level=100):
+    """Lengths in seconds of the stretches of sound parted by at least gap seconds of silence."""
+    loud = [k for k, s in enumerate(samples) if abs(s) > level]
+    segments, start = [], None
+    for before, k in zip([None] + loud, loud):
+        if before is None or k - before > gap * 44100:
+            if start is not None:
+                segments.append((before - start) / 44100)
+            start = k
+    if start is not None:
+        segments.append((loud[-1] - start) / 44100)
+    return segments
+
+
+def pause_and_resume(client):
+    """A pause in the middle of a paragraph holds it at the end of its
+    sentence (the server's next mark); a resume speaks the rest, and the
+    next message is heard. Debian's 0.11 server stalled for good when a
+    pause ended without such a mark."""
+    import speechd
+    k = speechd.CallbackType
+    events = Events()
+    kinds = (k.BEGIN, k.END, k.CANCEL, k.PAUSE, k.RESUME)
+    with SERVICE.record() as heard:
+        client.set_data_mode(speechd.DataMode.TEXT)
+        client.speak(PARAGRAPH, callback=events, event_types=kinds)
+        time.sleep(0.8)
+        client.pause()
+        paused = wait_for(events, k.PAUSE, 30)
+        check(paused, "a pause is reported at the end of the sentence")
+        time.sleep(2)
+        client.resume()
+        ended = wait_for(events, k.END, 60)
+        check(ended, "the resumed paragraph ends")
+        order = [kind for _, kind, _ in events.list]
+        check(order == [k.BEGIN, k.PAUSE, k.RESUME, k.END], "BEGIN, PAUSE, RESUME, END: %r" % order)
+        time.sleep(2)
+        after = Events()
+        client.speak("And more speech after it.", callback=after, event_types=kinds)
+        check(wait_for(after, k.END, 30), "a message after the resumed one is spoken to its end")
+    segments = audible_segments(heard.samples)
+    print("audible stretches (s): %s" % ", ".join("%.2f" % s for s in segments))
+    check(len(segments) == 3, "speech, the pause, the rest of the paragraph, then the next message")
+    if len(segments) == 3:
+        # The first sentence before the pause, the other two after it: the
+        # paragraph resumes where it paused, not from its start.
+        check(1.2 * segments[0] < segments[1] < 2.1 * segments[0],
+              "the rest of the paragraph, not the whole of it, after the resume")
+
+
 def main():
     missing = missing_tools()
     if missing:
@@ -66,7 +129,9 @@ def main():
     if failures:
         return 1
 
+    global SERVICE
     with SpeechService({"vantrel": module}, {"vantrel": conf}) as service:
+        SERVICE = service
         env = service.env
         listed = subprocess.run(["spd-say", "-o", "vantrel", "-L"], env=env, capture_output=True, text=True,
                                 timeout=30)
@@ -128,6 +193,8 @@ def main():
                   ((stopped - cancelled) * 1000, late * 1000))
             check(late < 0.4, "the audio ends soon after the cancel")
         check(span is not None and span < 3.0, "the long message did not play on (%r s of audio)" % span)
+
+        pause_and_resume(client)
         client.close()
         if failures:
             print(service.log("vantrel.log")[-2000:])
