@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ListenerText.h"
 #include "TextNorm.h"
 #include "Unicode.h"
 
@@ -133,10 +134,12 @@ bool endsSentence(char end) { return end == '.' || end == '!' || end == '?'; }
 Utterance Utterance::read(SpokenText& source, const UtteranceBounds::Range& range) {
     Utterance u;
     const std::string_view spoken = source.spoken();
-    std::vector<TextNorm::Clause> clauses = TextNorm::parse(spoken.substr(range.begin, range.end - range.begin));
+    const bool listener = source.options.reading == SpeakOptions::Reading::full;
+    const std::string_view text = spoken.substr(range.begin, range.end - range.begin);
+    std::vector<TextNorm::Clause> clauses = listener ? ListenerText::parse(text) : TextNorm::parse(text);
     shift(clauses, range.begin);
     if (source.markup) applySpelling(clauses, *source.markup);
-    u.clauses = G2P::convert(clauses);
+    u.clauses = G2P::convert(clauses, listener ? G2P::Lexicon::listener : G2P::Lexicon::spec);
     if (!source.markup) return u;
 
     applyProsody(u, *source.markup);
