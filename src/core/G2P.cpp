@@ -252,13 +252,35 @@ void append(const Symbols& symbols, std::vector<std::string>& out)
         out.emplace_back(symbol);
 }
 
+// The ending "'s" after a word's last sound: "-iz" after a hiss, "-s" after
+// a voiceless sound, "-z" after the others.
+std::string_view possessiveEnding(std::string_view last)
+{
+    for (std::string_view hiss : {"S", "Z", "SH", "ZH", "CH", "JH"})
+        if (last == hiss)
+            return "IH Z";
+    for (std::string_view voiceless : {"P", "T", "K", "F", "TH"})
+        if (last == voiceless)
+            return "S";
+    return "Z";
+}
+
 void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s, Lexicon choice)
 {
-    if (choice == Lexicon::listener)
+    if (choice == Lexicon::listener) {
         if (const std::optional<std::string_view> phonemes = ListenerLexicon::find(word)) {
             append(splitSymbols(*phonemes), out);
             return;
         }
+        // A possessive: the word, then its ending.
+        if (word.size() > 2 && word.ends_with("'s")) {
+            const std::size_t before = out.size();
+            appendWord(word.substr(0, word.size() - 2), out, s, choice);
+            if (out.size() > before)
+                append(splitSymbols(possessiveEnding(out.back())), out);
+            return;
+        }
+    }
     const auto& lexicon = exceptions();
     if (const auto hit = lexicon.find(word); hit != lexicon.end()) {
         append(hit->second, out);

@@ -167,7 +167,9 @@ Token makeToken(std::string_view text, std::size_t begin, std::size_t end)
     for (std::size_t from = begin; from < t.coreEnd;) {
         std::size_t next = from;
         const UChar32 c = decodeAt(text, next);
-        if (!isOpener(c))
+        // An apostrophe opens a quote, but not the '80s.
+        const bool quote = c == '\'' && !(next < t.coreEnd && isAsciiDigit(static_cast<unsigned char>(text[next])));
+        if (!isOpener(c) && !quote)
             break;
         opened |= c == '(' || c == '[';
         from = t.coreBegin = next;
@@ -283,7 +285,7 @@ void sayWords(const Words& words, std::vector<Word>& out)
 // A word of letters a to z (apostrophes within) as a listener expects it:
 // pronounced, or spelled when it cannot be. inToken: it stands among digits
 // or other letters of one token, where a single letter is a letter's name.
-void sayAsciiWord(std::string_view word, bool inToken, std::vector<Word>& out);
+void sayAsciiWord(std::string_view word, bool inToken, bool camel, std::vector<Word>& out);
 
 // Splits a word at its inner capitals: "GitHub" -> Git Hub, "HTMLParser" ->
 // HTML Parser, "iPhone" -> i Phone, "IPv" -> IP v. Not after a part without
@@ -308,7 +310,7 @@ std::vector<std::string_view> camelParts(std::string_view word)
         if (!cut)
             continue;
         const std::string_view left = word.substr(from, cut - from);
-        if (left.size() == 1 || hasVowel(left)) {
+        if (left.size() == 1 || hasVowel(left) || std::all_of(left.begin(), left.end(), isUpper)) {
             parts.push_back(left);
             from = cut;
         }
@@ -318,16 +320,16 @@ std::vector<std::string_view> camelParts(std::string_view word)
 }
 
 // Whether a word in capitals (lower-cased here) is pronounced. The rule, in
-// order: a known word is; an acronym of the table is spelled; two letters are
-// a word only when English has it; a word needs a vowel letter (y after a
-// consonant counts); and its first and last consonants must be ones English
-// words begin and end with.
+// order: an acronym of the table is spelled; a word of the lexicon is
+// pronounced; two letters are a word only when English has it; a word needs
+// a vowel letter (y after a consonant counts); and its first and last
+// consonants must be ones English words begin and end with.
 bool pronounceable(const std::string& lower)
 {
-    if (ListenerLexicon::find(lower))
-        return true;
     if (ReadingTables::isAcronym(lower))
         return false;
+    if (ListenerLexicon::find(lower))
+        return true;
     std::string letters;
     for (char c : lower)
         if (c != '\'')
@@ -374,7 +376,7 @@ void sayPart(std::string_view part, bool inToken, std::vector<Word>& out)
     out.push_back({lower, spell, 0, 0});
 }
 
-void sayAsciiWord(std::string_view word, bool inToken, std::vector<Word>& out)
+void sayAsciiWord(std::string_view word, bool inToken, bool camel, std::vector<Word>& out)
 {
     while (!word.empty() && word.front() == '\'')
         word.remove_prefix(1);
@@ -382,7 +384,7 @@ void sayAsciiWord(std::string_view word, bool inToken, std::vector<Word>& out)
         word.remove_suffix(1);
     if (word.empty())
         return;
-    const std::vector<std::string_view> parts = camelParts(word);
+    const std::vector<std::string_view> parts = camel ? camelParts(word) : std::vector<std::string_view>{word};
     for (std::string_view part : parts)
         sayPart(part, inToken || parts.size() > 1, out);
 }
@@ -399,8 +401,9 @@ void sayLetters(std::string_view letters, bool inToken, std::vector<Word>& out)
         std::size_t to = from;
         while (to < text.size() && (isAsciiLetter(static_cast<unsigned char>(text[to])) || text[to] == '\''))
             ++to;
+        // Letters made of two ("Æ" AE) are no inner capitals.
         if (to > from)
-            sayAsciiWord(text.substr(from, to - from), inToken, out);
+            sayAsciiWord(text.substr(from, to - from), inToken, ascii, out);
         from = to + 1;
     }
 }
@@ -669,7 +672,7 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
                 // "14:00" fourteen hundred, "9:00" nine o'clock, "9:00 pm" nine p m.
                 if (hour == 0 || hour > 12)
                     w.push_back("hundred");
-                else if (!ReadingTables::dayHalf(rest))
+                else if (!ReadingTables::dayHalf(rest) && !ReadingTables::dayHalf(nextLower))
                     w.push_back("o'clock");
             } else {
                 if (minutes < 10)
@@ -709,6 +712,14 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
         return k + 4;
     }
 
+    if (!p->isInteger() && at(k) && isSymbol(*at(k), "/") && isDigits(k + 1)) {
+        // "4.5/5"
+        sayPlain(*p, w);
+        w.push_back("slash");
+        NumberWords::integer(a[k + 1].value, w);
+        sayWords(w, out);
+        return k + 2;
+    }
     if (p->isInteger() && !p->grouped && at(k) && isSymbol(*at(k), "/") && isDigits(k + 1)) {
         const std::uint64_t top = *p->value(), bottom = value(k + 1);
         if (at(k + 2) && isSymbol(*at(k + 2), "/") && isDigits(k + 3) && top >= 1 && bottom >= 1 &&

@@ -94,7 +94,6 @@ constexpr Unit units[] = {
     {"L", "liter", "liters", false, false, false},
     {"ml", "milliliter", "milliliters", false, true, false},
     {"mL", "milliliter", "milliliters", false, true, false},
-    {"B", "byte", "bytes", false, false, false},
     {"KB", "kilobyte", "kilobytes", true, true, false},
     {"MB", "megabyte", "megabytes", true, true, false},
     {"GB", "gigabyte", "gigabytes", true, true, false},
