@@ -147,9 +147,11 @@ std::optional<Speaker::Ending> Speaker::ending() const {
 void Speaker::run() {
     // The engine's first text pays for its first use (tables, buffers): a
     // word nobody hears spares the first real message that delay.
-    static constexpr std::string_view warmUp = "Ready.";
+    // Its letters beyond ASCII prepare the transliteration of the reading
+    // for listeners.
+    static constexpr std::string_view warmUp = "Ready, caf\u00E9.";
     vantrel_chunk chunk;
-    if (vantrel_start(m_engine, warmUp.data(), warmUp.size(), 0) == 0)
+    if (vantrel_start(m_engine, warmUp.data(), warmUp.size(), VANTREL_FULL_READING) == 0)
         while (vantrel_next(m_engine, &chunk) == 1) {
         }
     for (;;) {
@@ -172,7 +174,10 @@ void Speaker::speakOne(const Message& message) {
 
     Stream stream(*this);
     int status = -1;
-    if (vantrel_start(m_engine, message.markup.data(), message.markup.size(), VANTREL_SSML) == 0) {
+    // Screen readers are read for listeners: numbers with their units, letters
+    // with digits, words in capitals, every script.
+    if (vantrel_start(m_engine, message.markup.data(), message.markup.size(), VANTREL_SSML | VANTREL_FULL_READING) ==
+        0) {
         vantrel_chunk chunk;
         while ((status = vantrel_next(m_engine, &chunk)) == 1 && stream.take(chunk)) {
         }

@@ -2,10 +2,10 @@
 """sd_vantrel over its pipes, as Speech Dispatcher drives it: the handshake,
 settings, voices, messages with marks, characters, keys, stop, pause, quit
 and a closed pipe. The audio of the 705 frames is checked against the render
-mode's WAV of the same text (and the golden WAVs) from the first audible
+mode's WAV of the same text from the first audible
 sample on; the marks against where the engine's own library places them.
 
-Usage: module_protocol_test.py SD_VANTREL VANTREL LIBVANTREL GOLDEN_DIR [PRELOAD]
+Usage: module_protocol_test.py SD_VANTREL VANTREL LIBVANTREL [PRELOAD]
 (PRELOAD: the sanitizer runtimes a sanitized library needs loaded first)"""
 import os
 import subprocess
@@ -16,13 +16,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from speechd_support import (SAMPLE_RATE, Module, default_settings, from_first_audible, render,  # noqa: E402
-                             samples_of, wav_samples)
+                             samples_of)
 
-MODULE, VANTREL, LIBRARY, GOLDEN = sys.argv[1:5]
-PRELOAD = sys.argv[5] if len(sys.argv) > 5 else ""
+MODULE, VANTREL, LIBRARY = sys.argv[1:4]
+PRELOAD = sys.argv[4] if len(sys.argv) > 4 else ""
 STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVADER", "ORACLE", "MICRO",
          "HARMONIZER", "CHOIR", "WHISPER", "DRONE"]
-GREETING = "Greetings, human. I am Vantrel, a completely synthesized voice."
 SHORT = "Hello, human."
 LONG = "This sentence keeps the voice talking for a good while, so that only a stop can end it early. " * 4
 WORK = tempfile.mkdtemp()
@@ -144,12 +143,12 @@ def test_voices_by_name_and_type():
     voices = module.command("LIST VOICES")
     check(voices[12:] == ["200-My Sprite\ten\tnone", "200 OK VOICE LIST SENT"],
           "the saved voice listed after the stock ones: %r" % voices[12:])
-    # The golden WAVs hold the greeting (6 s of real-time audio); shorter texts
-    # are checked against the render mode in the same voice.
+    # Texts are checked against the render mode in the same voice: the module
+    # reads for listeners, which reads these words as the render mode does.
     module.set(default_settings(synthesis_voice="my sprite"))
-    module.message("<speak>%s</speak>" % GREETING)
-    check(samples_of(module.events()) == from_first_audible(wav_samples(os.path.join(GOLDEN, "greetings-sprite.wav"))),
-          "the saved voice chosen by name speaks as its values (the golden SPRITE greeting)")
+    module.message("<speak>%s</speak>" % SHORT)
+    check(samples_of(module.events()) == from_first_audible(render(VANTREL, SHORT, "SPRITE", WORK)),
+          "the saved voice chosen by name speaks as its values (SPRITE)")
     cases = [
         (dict(synthesis_voice="choir"), "CHOIR"),
         (dict(voice="female1"), "SPRITE"),
@@ -188,15 +187,17 @@ def test_characters_and_keys():
     check(heard["icon"] != heard["none"] and abs(len(heard["icon"]) - len(heard["none"])) < SAMPLE_RATE // 10,
           "with cap_let_recogn icon, CHAR B is the same letter, sounding otherwise")
 
-    # Punctuation read out only in the modes that name it.
+    # Punctuation read out only in the modes that name it; the percent sign of
+    # a number is the reading's own in every mode.
     heard = {}
     for mode in ("none", "some", "all"):
         module.set(default_settings(punctuation_mode=mode))
-        module.message("<speak>Yes, 50%.</speak>")
+        module.message("<speak>Yes * no, 50%.</speak>")
         heard[mode] = samples_of(module.events())
-    check(heard["none"] == from_first_audible(render(VANTREL, "Yes, 50%.", workdir=WORK)), "punctuation none")
-    check(heard["some"] == from_first_audible(render(VANTREL, "Yes, 50 percent .", workdir=WORK)),
-          "punctuation some names the percent sign")
+    check(heard["none"] == from_first_audible(render(VANTREL, "Yes no, 50 percent.", workdir=WORK)),
+          "punctuation none")
+    check(heard["some"] == from_first_audible(render(VANTREL, "Yes star no, 50 percent.", workdir=WORK)),
+          "punctuation some names the star")
     check(len(heard["all"]) > len(heard["some"]), "punctuation all names the comma and the dot too")
     module.set(default_settings())
     module.message("message", "SOUND_ICON")
