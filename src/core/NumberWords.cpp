@@ -6,14 +6,6 @@
 namespace NumberWords {
 namespace {
 
-constexpr std::array<std::string_view, 20> ones = {
-    "zero",    "one",     "two",     "three",     "four",     "five",     "six",
-    "seven",   "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
-    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-
-constexpr std::array<std::string_view, 10> tens = {
-    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-
 struct Scale {
     std::uint64_t value;
     std::string_view word;

@@ -2,6 +2,7 @@
 // Numbers as a listener hears them read: cardinals with every scale a 64-bit
 // number reaches, ordinals, years, digits one by one, decimals and the names
 // of fractions' denominators. Every word is a view of a constant string.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,14 @@
 namespace NumberWords {
 
 using Words = std::vector<std::string_view>;
+
+// The number words below a hundred, which both readings share.
+inline constexpr std::array<std::string_view, 20> ones = {
+    "zero",    "one",     "two",     "three",     "four",     "five",     "six",
+    "seven",   "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
+    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+inline constexpr std::array<std::string_view, 10> tens = {
+    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
 
 // The value of a run of ASCII digits; nothing when it is empty, holds
 // anything else or does not fit in 64 bits.

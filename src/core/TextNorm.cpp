@@ -1,6 +1,7 @@
 #include "TextNorm.h"
 
 #include "CleanText.h"
+#include "NumberWords.h"
 #include "Unicode.h"
 
 #include <array>
@@ -10,13 +11,8 @@
 namespace TextNorm {
 namespace {
 
-constexpr std::array<std::string_view, 20> ones = {
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
-
-constexpr std::array<std::string_view, 10> tens = {
-    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+using NumberWords::ones;
+using NumberWords::tens;
 
 struct Scale {
     std::uint64_t value;

@@ -15,6 +15,8 @@ import subprocess
 import tempfile
 import time
 
+from speech_service import wait_until  # noqa: F401 (the tests take it from here too)
+
 TOOLS = ("orca", "Xvfb", "xdotool", "dbus-daemon", "pulseaudio", "pactl", "parec", "speech-dispatcher", "gsettings")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SENT = re.compile(r"Command sent to output module: \|(.*?)\| \(\d+\)$", re.S | re.M)
@@ -25,16 +27,6 @@ def missing_tools():
     if not os.access(BUS_LAUNCHER, os.X_OK):
         missing.append(BUS_LAUNCHER)
     return missing
-
-
-def wait_until(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
 
 
 class OrcaDesktop:
