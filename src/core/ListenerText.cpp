@@ -9,27 +9,22 @@
 #include <utility>
 
 #include "CleanText.h"
-#include "ListenerLexicon.h"
 #include "NumberWords.h"
+#include "ReadingChars.h"
 #include "ReadingTables.h"
-#include "Transliteration.h"
+#include "SpokenWords.h"
 
 namespace ListenerText {
 namespace {
 
 using TextNorm::Word;
 using NumberWords::Words;
+using namespace ReadingChars;
+using SpokenWords::sayLetters;
+using SpokenWords::sayPictograph;
+using SpokenWords::sayReading;
 
 // ---- characters -----------------------------------------------------------
-
-UChar32 decodeAt(std::string_view s, std::size_t& i)
-{
-    if (static_cast<unsigned char>(s[i]) < 0x80)
-        return static_cast<unsigned char>(s[i++]);
-    UChar32 c = 0;
-    U8_NEXT(reinterpret_cast<const std::uint8_t*>(s.data()), i, s.size(), c);
-    return c < 0 ? 0xFFFD : c;
-}
 
 // The code point that ends at byte end, and where it begins.
 UChar32 decodeBefore(std::string_view s, std::size_t& end)
@@ -50,8 +45,6 @@ bool isSpace(UChar32 c)
     return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
-bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(UChar32 c) { return c >= '0' && c <= '9'; }
 
 bool isMark(UChar32 c)
 {
@@ -72,16 +65,6 @@ int digitValue(UChar32 c)
     if (c < 0x80)
         return isAsciiDigit(c) ? c - '0' : -1;
     return u_charType(c) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(c) : -1;
-}
-
-bool isRegionalIndicator(UChar32 c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
-
-// Parts of an emoji sequence that add nothing to its name: joiner,
-// variation selectors, skin tones, tags, the keycap.
-bool isPictographPart(UChar32 c)
-{
-    return c == 0x200D || c == 0xFE0E || c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-           (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3;
 }
 
 bool isPictograph(UChar32 c)
@@ -116,19 +99,6 @@ bool isOpener(UChar32 c)
     const auto type = u_charType(c);
     return type == U_START_PUNCTUATION || type == U_INITIAL_PUNCTUATION || c == 0xBF || c == 0xA1;
 }
-
-std::string asciiLower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
 // ---- tokens ---------------------------------------------------------------
 
@@ -259,153 +229,10 @@ bool isMinus(const Atom& a) { return isSymbol(a, "-") || isSymbol(a, "\u2212"); 
 
 // ---- what the reader says -----------------------------------------------------
 
-// Appends the words of a reading: a word in capitals is spelled.
-void sayReading(std::string_view reading, std::vector<Word>& out)
-{
-    std::size_t from = 0;
-    while (from < reading.size()) {
-        std::size_t to = reading.find(' ', from);
-        if (to == std::string_view::npos)
-            to = reading.size();
-        const std::string_view word = reading.substr(from, to - from);
-        if (!word.empty()) {
-            const bool spell = std::all_of(word.begin(), word.end(), [](char c) { return isUpper(c); });
-            out.push_back({asciiLower(word), spell, 0, 0});
-        }
-        from = to + 1;
-    }
-}
-
 void sayWords(const Words& words, std::vector<Word>& out)
 {
     for (std::string_view w : words)
         out.push_back({std::string(w), false, 0, 0});
-}
-
-// A word of letters a to z (apostrophes within) as a listener expects it:
-// pronounced, or spelled when it cannot be. inToken: it stands among digits
-// or other letters of one token, where a single letter is a letter's name.
-void sayAsciiWord(std::string_view word, bool inToken, bool camel, std::vector<Word>& out);
-
-// Splits a word at its inner capitals: "GitHub" -> Git Hub, "HTMLParser" ->
-// HTML Parser, "iPhone" -> i Phone, "IPv" -> IP v. Not after a part without
-// a vowel ("McDonald"), nor a plural of capitals ("URLs").
-std::vector<std::string_view> camelParts(std::string_view word)
-{
-    std::vector<std::string_view> parts;
-    std::size_t from = 0;
-    const auto hasVowel = [](std::string_view s) {
-        return std::any_of(s.begin(), s.end(), [](char c) { return isVowel(char(c | 0x20)) || c == 'y'; });
-    };
-    for (std::size_t i = 1; i < word.size(); ++i) {
-        std::size_t cut = 0;
-        if (isLower(word[i - 1]) && isUpper(word[i]))
-            cut = i;
-        else if (isUpper(word[i - 1]) && isUpper(word[i]) && i + 2 < word.size() && isLower(word[i + 1]) &&
-                 isLower(word[i + 2]))
-            cut = i;  // "HTMLParser"
-        else if (i >= 2 && i + 1 == word.size() && isLower(word[i]) && word[i] != 's' && isUpper(word[i - 1]) &&
-                 isUpper(word[i - 2]))
-            cut = i;  // "IPv"
-        if (!cut)
-            continue;
-        const std::string_view left = word.substr(from, cut - from);
-        if (left.size() == 1 || hasVowel(left) || std::all_of(left.begin(), left.end(), isUpper)) {
-            parts.push_back(left);
-            from = cut;
-        }
-    }
-    parts.push_back(word.substr(from));
-    return parts;
-}
-
-// Whether a word in capitals (lower-cased here) is pronounced. The rule, in
-// order: an acronym of the table is spelled; a word of the lexicon is
-// pronounced; two letters are a word only when English has it; a word needs
-// a vowel letter (y after a consonant counts); and its first and last
-// consonants must be ones English words begin and end with.
-bool pronounceable(const std::string& lower)
-{
-    if (ReadingTables::isAcronym(lower))
-        return false;
-    if (ListenerLexicon::find(lower))
-        return true;
-    std::string letters;
-    for (char c : lower)
-        if (c != '\'')
-            letters += c;
-    if (letters.size() == 2)
-        return ReadingTables::isTwoLetterWord(letters);
-    const auto vowelAt = [&](std::size_t i) { return isVowel(letters[i]) || (letters[i] == 'y' && i > 0); };
-    std::size_t first = 0;
-    while (first < letters.size() && !vowelAt(first))
-        ++first;
-    if (first == letters.size())
-        return false;
-    std::size_t last = letters.size() - 1;
-    while (!vowelAt(last))
-        --last;
-    return ReadingTables::isOnset(std::string_view(letters).substr(0, first)) &&
-           ReadingTables::isCoda(std::string_view(letters).substr(last + 1));
-}
-
-void sayPart(std::string_view part, bool inToken, std::vector<Word>& out)
-{
-    const std::string lower = asciiLower(part);
-    if (const auto* abbreviation = ReadingTables::abbreviation(lower); abbreviation && abbreviation->form.back() != '.') {
-        sayReading(abbreviation->reading, out);
-        return;
-    }
-    const std::size_t letters = static_cast<std::size_t>(std::count_if(part.begin(), part.end(), isAsciiLetter));
-    bool spell = false;
-    if (letters == 1) {
-        spell = inToken || !(lower == "a" || lower == "i");
-    } else if (std::all_of(part.begin(), part.end(), [](char c) { return isUpper(c) || c == '\''; })) {
-        spell = !pronounceable(lower);
-    } else if (part.size() > 2 && part.ends_with("s") && isUpper(part[part.size() - 2]) &&
-               std::all_of(part.begin(), part.end() - 1, [](char c) { return isUpper(c); })) {
-        // The plural of capitals: "URLs", "PDFs".
-        const std::string stem = lower.substr(0, lower.size() - 1);
-        out.push_back({stem, !pronounceable(stem), 0, 0});
-        out.push_back({"'s", false, 0, 0});
-        return;
-    } else {
-        spell = std::none_of(lower.begin(), lower.end(), [](char c) { return isVowel(c) || c == 'y'; }) &&
-                !ListenerLexicon::find(lower);
-    }
-    out.push_back({lower, spell, 0, 0});
-}
-
-void sayAsciiWord(std::string_view word, bool inToken, bool camel, std::vector<Word>& out)
-{
-    while (!word.empty() && word.front() == '\'')
-        word.remove_prefix(1);
-    while (!word.empty() && word.back() == '\'')
-        word.remove_suffix(1);
-    if (word.empty())
-        return;
-    const std::vector<std::string_view> parts = camel ? camelParts(word) : std::vector<std::string_view>{word};
-    for (std::string_view part : parts)
-        sayPart(part, inToken || parts.size() > 1, out);
-}
-
-// A run of letters of any script.
-void sayLetters(std::string_view letters, bool inToken, std::vector<Word>& out)
-{
-    const bool ascii = std::all_of(letters.begin(), letters.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    const std::string latin = ascii ? std::string() : Transliteration::toAscii(letters);
-    const std::string_view text = ascii ? letters : std::string_view(latin);
-    // Transliteration may part the run into words ("ri ben yu").
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t to = from;
-        while (to < text.size() && (isAsciiLetter(static_cast<unsigned char>(text[to])) || text[to] == '\''))
-            ++to;
-        // Letters made of two ("Æ" AE) are no inner capitals.
-        if (to > from)
-            sayAsciiWord(text.substr(from, to - from), inToken, ascii, out);
-        from = to + 1;
-    }
 }
 
 // A number sign such as "½" or "③": its value; false for any other character.
@@ -429,29 +256,6 @@ bool sayNumberSign(std::string_view sign, std::vector<Word>& out)
         return true;
     }
     return false;
-}
-
-void sayPictograph(std::string_view sequence, std::vector<Word>& out)
-{
-    std::size_t i = 0;
-    std::string flag;
-    while (i < sequence.size()) {
-        const UChar32 c = decodeAt(sequence, i);
-        if (isRegionalIndicator(c)) {
-            flag += char('A' + (c - 0x1F1E6));
-            continue;
-        }
-        if (isPictographPart(c))
-            continue;
-        if (const auto name = ReadingTables::pictographName(std::uint32_t(c)))
-            sayReading(*name, out);
-        else
-            sayReading(Transliteration::characterName(std::uint32_t(c)), out);
-    }
-    if (!flag.empty()) {
-        out.push_back({"flag", false, 0, 0});
-        out.push_back({asciiLower(flag), true, 0, 0});
-    }
 }
 
 // ---- numbers --------------------------------------------------------------
