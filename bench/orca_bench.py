@@ -9,9 +9,10 @@ The clock starts before xdotool sends the key (xdotool itself takes some
 30-45 ms, in both columns alike). Audible: above -50 dBFS, in the null
 sink's monitor, each block stamped with the monotonic clock on arrival.
 
-  orca_bench.py [--runs N] [--module PATH]
+  orca_bench.py [--runs N] [--module PATH] [--before PATH]
 
-PATH is sd_vantrel, build/sd_vantrel by default. Runs under Debian's Python;
+PATH is sd_vantrel, build/sd_vantrel by default; --before adds the column of
+another build of it (an earlier version, to compare). Runs under Debian's Python;
 needs orca, speech-dispatcher, speech-dispatcher-espeak-ng, pulseaudio,
 pulseaudio-utils, xvfb and xdotool.
 """
@@ -138,15 +139,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--module", default=os.path.join(ROOT, "build", "sd_vantrel"))
+    parser.add_argument("--before")
     args = parser.parse_args()
-    missing = missing_tools() + [p for p in (ESPEAK, args.module) if not os.access(p, os.X_OK)]
+    modules = [args.module, ESPEAK] + ([args.before] if args.before else [])
+    missing = missing_tools() + [p for p in modules if not os.access(p, os.X_OK)]
     if missing:
         sys.exit("not installed: " + ", ".join(missing))
     columns = [("sd_vantrel", measure(args.module, "vantrel", args.runs)),
                ("sd_espeak-ng", measure(ESPEAK, "espeak-ng", args.runs))]
-    print("%-14s %-28s %s" % ("median", columns[0][0], columns[1][0]))
+    if args.before:
+        columns.append(("sd_vantrel before", measure(args.before, "vantrel", args.runs)))
+    print("%-14s" % "median" + "".join("%-30s" % name for name, _ in columns))
     for kind in columns[0][1]:
-        print("%-14s %-28s %s" % (kind, show(columns[0][1][kind]), show(columns[1][1][kind])))
+        print("%-14s" % kind + "".join("%-30s" % show(figures[kind]) for _, figures in columns))
 
 
 if __name__ == "__main__":
