@@ -75,9 +75,17 @@ std::string textOf(const std::string& words)
     return out;
 }
 
-TEST(ListenerCases, TheTableHasEveryKindAndEnoughCases)
+TEST(ListenerCases, TheTableHoldsTwoHundredCasesOfEveryKind)
 {
+    std::map<std::string, int> kinds;
+    for (const Case& c : cases())
+        ++kinds[c.kind];
     EXPECT_GE(cases().size(), 200u);
+    for (const char* kind : {"issue rows", "ordinals", "times", "years", "decimals and percentages", "negatives",
+                             "fractions", "currencies", "units", "versions", "letters with digits",
+                             "ranges and groups", "beyond 64 bits", "addresses", "file names", "abbreviations",
+                             "roman numerals", "capitals", "scripts", "emoji", "clause ends", "desktop text"})
+        EXPECT_GT(kinds[kind], 0) << kind;
 }
 
 TEST(ListenerCases, EveryCaseReadsAsTheTableSays)
