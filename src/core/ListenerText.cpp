@@ -483,12 +483,13 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
                     w.push_back("oh");
                 NumberWords::cardinal(minutes, w);
             }
-            if (seconds) {
+            if (seconds && value(j + 1) != 0) {
                 w.push_back("and");
                 NumberWords::cardinal(value(j + 1), w);
                 w.push_back(value(j + 1) == 1 ? "second" : "seconds");
-                j += 2;
             }
+            if (seconds)
+                j += 2;
             sayWords(w, out);
             w.clear();
             if (const auto half = ReadingTables::dayHalf(rest)) {
