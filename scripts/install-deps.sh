@@ -27,6 +27,11 @@ packages=(
   # the speech service module's tests and benchmark: the real Speech Dispatcher,
   # its Python client and the peer module
   speech-dispatcher speech-dispatcher-espeak-ng python3-speechd
+  # the screen reader the reading for listeners is tested and measured with
+  orca
+  # the pronouncing dictionary and the word list the lexicon for listeners is
+  # built and measured against (scripts/build-listener-lexicon.py)
+  pocketsphinx-en-us wamerican
   # packaging and its checks: desktop entry, AppStream metainfo, Debian's
   # packages (lintian), the installed window's system calls (strace)
   desktop-file-utils appstream dpkg-dev file lintian strace

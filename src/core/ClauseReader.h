@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Reading.h"
 #include "TextNorm.h"
 #include "Utterance.h"
 #include "UtteranceBounds.h"
 
 class ClauseReader {
 public:
-    using Parse = std::vector<TextNorm::Clause> (*)(std::string_view text);
+    using Parse = Reading::Parse;
 
     // The bytes a window starts with, and the most it grows to for a long clause.
     static constexpr std::size_t firstWindow = 2048;

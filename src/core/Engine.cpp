@@ -13,7 +13,6 @@ constexpr std::string_view calibrationText =
     "starts at once is what a listener wants.";
 constexpr std::size_t calibratedVoices = 8;
 
-ClauseReader::Parse parserFor(SpeakOptions::Reading) { return &TextNorm::parse; }
 
 }  // namespace
 
@@ -81,19 +80,19 @@ bool Engine::openStream() {
         start = std::move(*m_rest);
         m_rest.reset();
     } else if (!m_reader || m_reader->done()) {
-        source.prepare(setup(source.options).params.pitch);
+        source.prepare(setup(source.options).params.pitch, &m_control.cancelled);
         const std::string_view spoken = source.spoken();
         const bool live = source.options.rendering == SpeakOptions::Rendering::live;
         const auto range = UtteranceBounds::next(spoken, source.position, source.options.split, true);
         if (range) {
             source.position = range->next;
-            m_reader.emplace(*range, parserFor(source.options.reading), live);
+            m_reader.emplace(*range, Reading::parser(source.options.reading), live);
         } else if (source.markup && source.anchor < source.markup->anchors.size()) {
             // Marks after the last words still have their place.
             const UtteranceBounds::Range end{source.position, source.position, source.position};
             start = Utterance::read(source, end);
             source.anchor = source.markup->anchors.size();
-            m_reader.emplace(end, parserFor(source.options.reading), live);
+            m_reader.emplace(end, Reading::parser(source.options.reading), live);
         } else {
             return false;
         }
@@ -142,9 +141,9 @@ Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const O
     whole.rendering = SpeakOptions::Rendering::exact;
     whole.split = false;
     whole.skipEmpty = false;
-    source.prepare(whole.params.pitch);
+    source.prepare(whole.params.pitch, &m_control.cancelled);
     const std::size_t end = source.spoken().size();
-    ClauseReader reader({0, end, end}, parserFor(options.reading), false);
+    ClauseReader reader({0, end, end}, Reading::parser(options.reading), false);
     UtteranceStream stream(whole, tools(), source, reader, {}, 0);
 
     Rendering rendering;

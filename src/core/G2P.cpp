@@ -1,6 +1,7 @@
 #include "G2P.h"
 
 #include "G2PRules.h"
+#include "ListenerLexicon.h"
 #include "TextNorm.h"
 #include "Unicode.h"
 
@@ -251,8 +252,35 @@ void append(const Symbols& symbols, std::vector<std::string>& out)
         out.emplace_back(symbol);
 }
 
-void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s)
+// The ending "'s" after a word's last sound: "-iz" after a hiss, "-s" after
+// a voiceless sound, "-z" after the others.
+std::string_view possessiveEnding(std::string_view last)
 {
+    for (std::string_view hiss : {"S", "Z", "SH", "ZH", "CH", "JH"})
+        if (last == hiss)
+            return "IH Z";
+    for (std::string_view voiceless : {"P", "T", "K", "F", "TH"})
+        if (last == voiceless)
+            return "S";
+    return "Z";
+}
+
+void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s, Lexicon choice)
+{
+    if (choice == Lexicon::listener) {
+        if (const std::optional<std::string_view> phonemes = ListenerLexicon::find(word)) {
+            append(splitSymbols(*phonemes), out);
+            return;
+        }
+        // A possessive: the word, then its ending.
+        if (word.size() > 2 && word.ends_with("'s")) {
+            const std::size_t before = out.size();
+            appendWord(word.substr(0, word.size() - 2), out, s, choice);
+            if (out.size() > before)
+                append(splitSymbols(possessiveEnding(out.back())), out);
+            return;
+        }
+    }
     const auto& lexicon = exceptions();
     if (const auto hit = lexicon.find(word); hit != lexicon.end()) {
         append(hit->second, out);
@@ -409,11 +437,11 @@ bool matchRight(Codes word, int pos, std::string_view pattern, std::size_t j)
     }
 }
 
-std::vector<std::string> wordToPhonemes(std::string_view word)
+std::vector<std::string> wordToPhonemes(std::string_view word, Lexicon lexicon)
 {
     std::vector<std::string> out;
     Scratch scratch;
-    appendWord(word, out, scratch);
+    appendWord(word, out, scratch, lexicon);
     return out;
 }
 
@@ -430,7 +458,7 @@ std::vector<PhonemeClause> convert(std::string_view text)
     return convert(TextNorm::parse(text));
 }
 
-std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses)
+std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses, Lexicon lexicon)
 {
     std::vector<PhonemeClause> result;
     result.reserve(clauses.size());
@@ -454,7 +482,7 @@ std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses)
             if (word.spell)
                 appendSpelling(word.w, out.phonemes, scratch);
             else
-                appendWord(word.w, out.phonemes, scratch);
+                appendWord(word.w, out.phonemes, scratch, lexicon);
             if (out.phonemes.size() == before) {
                 out.phonemes.resize(mark);
                 out.words.push_back({mark, word.at, word.length});

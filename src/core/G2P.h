@@ -23,10 +23,14 @@ struct PhonemeClause {
 
 namespace G2P {
 
+// The words with pronunciations of their own: the 22 of --phonemes and
+// --render, or with them those of the reading for listeners (ListenerLexicon).
+enum class Lexicon { spec, listener };
+
 std::vector<PhonemeClause> convert(std::string_view text);
-// The same for clauses already read from a text (TextNorm::parse).
-std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses);
-std::vector<std::string> wordToPhonemes(std::string_view word);
+// The same for clauses already read from a text (TextNorm::parse or ListenerText::parse).
+std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses, Lexicon lexicon = Lexicon::spec);
+std::vector<std::string> wordToPhonemes(std::string_view word, Lexicon lexicon = Lexicon::spec);
 std::vector<std::string> spellWord(std::string_view word);
 
 }  // namespace G2P

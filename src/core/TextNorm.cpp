@@ -1,6 +1,7 @@
 #include "TextNorm.h"
 
-#include "OffsetMap.h"
+#include "CleanText.h"
+#include "NumberWords.h"
 #include "Unicode.h"
 
 #include <array>
@@ -10,13 +11,8 @@
 namespace TextNorm {
 namespace {
 
-constexpr std::array<std::string_view, 20> ones = {
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
-
-constexpr std::array<std::string_view, 10> tens = {
-    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+using NumberWords::ones;
+using NumberWords::tens;
 
 struct Scale {
     std::uint64_t value;
@@ -116,18 +112,15 @@ bool isAsciiVowel(std::string_view ch)
 struct Scratch {
     std::string filtered;
     std::string letters;
-    const char* base = nullptr;  // the text being parsed
-    const OffsetMap* sources = nullptr;  // its bytes back to the caller's, when it was rewritten
+    const CleanText* text = nullptr;  // the text being parsed, and the way back to the caller's bytes
     std::size_t pieceBegin = 0, pieceEnd = 0;  // the current piece's kept characters, in the caller's bytes
     std::size_t clauseBegin = 0;               // the start of the token of the pending clause's first word
 
     std::size_t sourceBegin(const char* p) const {
-        const auto offset = static_cast<std::size_t>(p - base);
-        return sources ? sources->begin(offset) : offset;
+        return text->sourceBegin(static_cast<std::size_t>(p - text->text().data()));
     }
     std::size_t sourceEnd(const char* p) const {
-        const auto offset = static_cast<std::size_t>(p - base);
-        return sources ? sources->end(offset) : offset;
+        return text->sourceEnd(static_cast<std::size_t>(p - text->text().data()));
     }
 };
 
@@ -191,34 +184,6 @@ void closeClause(std::vector<Word>& pending, char end, std::size_t beginAt, std:
         out.push_back(
             {{std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end())}, end, beginAt, endAt});
     pending.clear();
-}
-
-bool needsRewrite(std::string_view text)
-{
-    return !Unicode::isValidUtf8(text) || text.find("\xE2\x80") != std::string_view::npos;
-}
-
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD and the
-// typographic single quotes U+2018 and U+2019 by the apostrophe; sources maps
-// its bytes back to the text's.
-std::string rewrite(std::string_view text, OffsetMap& sources)
-{
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (std::size_t at = 0; at < text.size();) {
-        std::int32_t c = 0;
-        const std::size_t next = Unicode::nextCodePoint(text, at, c);
-        const bool quote = c == 0x2018 || c == 0x2019;
-        if (c >= 0 && !quote) {
-            out.append(text, at, next - at);
-        } else {
-            sources.replace(out.size(), at, next);
-            out += quote ? "'" : "\xEF\xBF\xBD";
-            sources.copy(out.size(), next);
-        }
-        at = next;
-    }
-    return out;
 }
 
 void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, std::vector<Word>& pending,
@@ -333,15 +298,10 @@ std::string numberToWords(std::string_view text)
 
 std::vector<Clause> parse(std::string_view text)
 {
-    std::string owned;
-    OffsetMap sources;
+    const CleanText clean(text);
+    text = clean.text();
     Scratch scratch;
-    if (needsRewrite(text)) {
-        owned = rewrite(text, sources);
-        text = owned;
-        scratch.sources = &sources;
-    }
-    scratch.base = text.data();
+    scratch.text = &clean;
 
     std::vector<Clause> out;
     std::vector<Word> pending;

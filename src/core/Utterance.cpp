@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Reading.h"
 #include "TextNorm.h"
 #include "Unicode.h"
 
@@ -134,7 +135,8 @@ bool endsSentence(char end) { return end == '.' || end == '!' || end == '?'; }
 Utterance Utterance::read(SpokenText& source, const UtteranceBounds::Range& range) {
     Utterance u;
     const std::string_view spoken = source.spoken();
-    std::vector<TextNorm::Clause> clauses = TextNorm::parse(spoken.substr(range.begin, range.end - range.begin));
+    std::vector<TextNorm::Clause> clauses =
+        Reading::parser(source.options.reading)(spoken.substr(range.begin, range.end - range.begin));
     shift(clauses, range.begin);
     u.add(source, std::move(clauses), range.end);
     return u;
@@ -144,7 +146,7 @@ void Utterance::add(SpokenText& source, std::vector<TextNorm::Clause> read, std:
     if (source.markup) applySpelling(read, *source.markup);
     const std::size_t firstClause = clauses.size();
     const std::size_t wordsBefore = wordCount();
-    std::vector<PhonemeClause> converted = G2P::convert(read);
+    std::vector<PhonemeClause> converted = G2P::convert(read, Reading::lexicon(source.options.reading));
     clauses.insert(clauses.end(), std::make_move_iterator(converted.begin()),
                    std::make_move_iterator(converted.end()));
     if (!source.markup) return;

@@ -171,7 +171,7 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
     constexpr std::size_t aheadPerCall = 4 * Synth::blockSize;
     const std::size_t rendered = m_layers.rendered();
     std::size_t target = wanted + Synth::LiveEffects::lookAhead;
-    const std::size_t goal = std::size_t(m_position) + mostAhead;
+    const std::size_t goal = m_finishedEnd + mostAhead;
     if (goal >= rendered + Synth::blockSize) target = std::max(target, std::min(goal, rendered + aheadPerCall));
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;
@@ -179,11 +179,11 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
     target = m_final ? std::min(target, *m_length)
                      : std::min(target, Synth::VoiceLayers::coveredBy(m_planner.seconds()));
 
-    // What has been handed out leaves the window once it is half of it.
-    const std::size_t spent = std::size_t(m_position - m_windowStart);
+    // What has been finished leaves the window once it is half of it.
+    const std::size_t spent = m_finishedEnd - m_windowStart;
     if (spent > 0 && spent >= m_window.size() / 2) {
         m_window.erase(m_window.begin(), m_window.begin() + std::ptrdiff_t(spent));
-        m_windowStart = m_position;
+        m_windowStart = m_finishedEnd;
     }
     const std::size_t old = m_window.size();
     m_window.resize(old + (target - rendered));
@@ -204,51 +204,70 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
     if (m_tools.control.stopped() || !prepare()) return Status::cancelled;
     if (m_length && m_position >= *m_length) return Status::ended;
 
-    std::size_t count;
     if (m_stage == Stage::exact) {
-        count = std::min<std::size_t>(most, *m_length - m_position);
+        const std::size_t count = std::min<std::size_t>(most, *m_length - m_position);
+        m_finished.resize(count);
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t k = std::size_t(m_position) + j;
+            m_finished[j] = m_finish(m_exact[k], k);
+        }
+        values.resize(count);
+        levelled(m_finished.data(), count, values.data());
     } else {
-        if (!renderAhead(std::size_t(m_position) + most)) return Status::cancelled;
-        const std::size_t rendered = m_layers.rendered();
-        const std::size_t ready = m_final && rendered == *m_length ? rendered
-                                  : rendered > Synth::LiveEffects::lookAhead ? rendered - Synth::LiveEffects::lookAhead
-                                                                             : 0;
-        count = std::min<std::size_t>(most, ready - m_position);
+        // Finished a step at a time, whatever the caller asks for at once, so
+        // that the samples do not depend on how they are asked for.
+        while (m_ready.size() - m_readyFrom < most && !(m_final && m_finishedEnd == *m_length))
+            if (!finishStep()) return Status::cancelled;
+        const std::size_t count = std::min(most, m_ready.size() - m_readyFrom);
+        values.assign(m_ready.begin() + std::ptrdiff_t(m_readyFrom),
+                      m_ready.begin() + std::ptrdiff_t(m_readyFrom + count));
+        m_readyFrom += count;
+        if (m_readyFrom == m_ready.size()) {
+            m_ready.clear();
+            m_readyFrom = 0;
+        }
     }
-    handOut(count, values);
+    m_position += values.size();
     const bool complete = m_final && m_position == *m_length;
     m_events.take(m_u, m_planner.plan(), m_layers.starts(), m_source, m_offset, m_offset + m_position, m_final,
                   complete, events);
     return Status::chunk;
 }
 
-void UtteranceStream::handOut(std::size_t count, std::vector<float>& values) {
+// The next step of a live rendering, rendered as far as it needs and
+// finished.
+bool UtteranceStream::finishStep() {
+    if (!renderAhead(m_finishedEnd + finishingStep)) return false;
+    const std::size_t rendered = m_layers.rendered();
+    const std::size_t ready = m_final && rendered == *m_length ? rendered
+                              : rendered > Synth::LiveEffects::lookAhead ? rendered - Synth::LiveEffects::lookAhead
+                                                                         : 0;
+    const std::size_t count = std::min(finishingStep, ready - m_finishedEnd);
     m_finished.resize(count);
-    if (m_stage == Stage::exact) {
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::size_t k = std::size_t(m_position) + j;
-            m_finished[j] = m_finish(m_exact[k], k);
-        }
-    } else {
-        m_live->finish(m_window.data() + (m_position - m_windowStart), count, m_final ? m_length : std::nullopt,
-                       m_finished.data());
-    }
-    // Each sample at its level: the prosody's volume, times that of the
-    // markup around the word that last started.
+    m_live->finish(m_window.data() + (m_finishedEnd - m_windowStart), count, m_final ? m_length : std::nullopt,
+                   m_finished.data());
+    const std::size_t at = m_ready.size();
+    m_ready.resize(at + count);
+    levelled(m_finished.data(), count, m_ready.data() + at);
+    return true;
+}
+
+// Each finished sample, from m_finishedEnd on, at its level: the prosody's
+// volume, times that of the markup around the word that last started.
+void UtteranceStream::levelled(const double* finished, std::size_t count, float* out) {
     const Synth::SegmentPlan& plan = m_planner.plan();
     const std::vector<std::uint64_t>& starts = m_layers.starts();
     const std::vector<double>& volume = m_u.volume;
-    values.resize(count);
     for (std::size_t j = 0; j < count; ++j) {
-        const std::uint64_t sample = m_position + j;
+        const std::uint64_t sample = m_finishedEnd + j;
         while (m_levelWord + 1 < volume.size()) {
             const std::size_t next = plan.words[m_levelWord + 1];
             if (next >= starts.size() || starts[next] == Synth::unreached || sample < starts[next]) break;
             ++m_levelWord;
         }
         const double level = volume.empty() ? m_setup.gain : m_setup.gain * volume[m_levelWord];
-        const float f = float(m_finished[j]);
-        values[j] = level == 1 ? f : float(f * level);
+        const float f = float(finished[j]);
+        out[j] = level == 1 ? f : float(f * level);
     }
-    m_position += count;
+    m_finishedEnd += count;
 }

@@ -88,6 +88,8 @@ public:
 
     // The first look-ahead of a live rendering, and the most it renders ahead.
     static constexpr std::size_t firstLookAhead = Audio::samplesIn(1500);
+    // A live rendering is finished this many samples at a time.
+    static constexpr std::size_t finishingStep = 1024;
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);
     // A live utterance has no such limit but for the range of its sample count.
     static constexpr std::size_t longestLive = std::size_t(1) << 52;
@@ -103,7 +105,8 @@ private:
     bool startLive();
     bool renderAhead(std::size_t to);
     void expectLength();
-    void handOut(std::size_t count, std::vector<float>& values);
+    bool finishStep();
+    void levelled(const double* finished, std::size_t count, float* out);
 
     const Setup m_setup;
     const Tools m_tools;
@@ -126,7 +129,7 @@ private:
     // engine's buffer, or m_window when a live one turned exact), from
     // m_windowStart on for a live one.
     std::vector<double> m_window;
-    std::uint64_t m_windowStart = 0;
+    std::size_t m_windowStart = 0;
     double* m_exact = nullptr;
     Synth::Finish m_finish;
     std::optional<Synth::LiveEffects> m_live;
@@ -134,6 +137,9 @@ private:
     std::vector<double> m_calibrated;  // the mix, before the effects, of a rendering that calibrates
 
     std::uint64_t m_position = 0;  // samples handed out
-    std::size_t m_levelWord = 0;   // the word whose level holds at m_position
+    std::size_t m_finishedEnd = 0;  // samples finished
+    std::size_t m_levelWord = 0;   // the word whose level holds at m_finishedEnd
     std::vector<double> m_finished;
+    std::vector<float> m_ready;  // live: finished, from m_readyFrom on not yet handed out
+    std::size_t m_readyFrom = 0;
 };

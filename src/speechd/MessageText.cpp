@@ -98,9 +98,23 @@ std::size_t tagEnd(std::string_view text, std::size_t at, std::size_t lastCommen
     return std::string_view::npos;
 }
 
-// A character of the text between the tags, with whether a space, a tag or
-// the end follows it.
-using CharacterRule = std::function<void(std::string& out, UChar32 c, bool beforeBreak)>;
+// A character of the text between the tags, with the characters around it
+// (0 at a tag or the end) and whether a space, a tag or the end follows it.
+struct Around {
+    UChar32 previous = 0, next = 0;
+    bool beforeBreak = false;
+};
+using CharacterRule = std::function<void(std::string& out, UChar32 c, const Around& around)>;
+
+// The character of the text at markup[at], an entity or character reference
+// resolved, moving at past it.
+UChar32 characterAt(std::string_view markup, std::size_t& at) {
+    if (markup[at] != '&') return nextCodePoint(markup, at);
+    std::size_t after = at;
+    const auto entity = entityAt(markup, after);
+    at = entity ? after : at + 1;
+    return entity ? *entity : '&';
+}
 
 // Copies the markup, tags as they are, each character of its text through rule.
 std::string mapText(std::string_view markup, const CharacterRule& rule) {
@@ -108,27 +122,26 @@ std::string mapText(std::string_view markup, const CharacterRule& rule) {
     out.reserve(markup.size() * 2);
     const std::size_t lastCommentEnd = markup.rfind("-->");
     std::size_t at = 0;
+    UChar32 previous = 0;
     while (at < markup.size()) {
         if (markup[at] == '<') {
             const std::size_t end = tagEnd(markup, at, lastCommentEnd);
             if (end != std::string_view::npos) {
                 out.append(markup.substr(at, end - at));
                 at = end;
+                previous = 0;
                 continue;
             }
         }
-        UChar32 c;
-        if (markup[at] == '&') {
-            std::size_t after = at;
-            const auto entity = entityAt(markup, after);
-            c = entity ? *entity : '&';
-            at = entity ? after : at + 1;
-        } else {
-            c = nextCodePoint(markup, at);
+        const UChar32 c = characterAt(markup, at);
+        Around around{previous, 0, false};
+        around.beforeBreak = at == markup.size() || markup[at] == '<' || u_isspace(UChar32(std::uint8_t(markup[at])));
+        if (at < markup.size() && markup[at] != '<') {
+            std::size_t peek = at;
+            around.next = characterAt(markup, peek);
         }
-        const bool beforeBreak =
-            at == markup.size() || markup[at] == '<' || u_isspace(UChar32(std::uint8_t(markup[at])));
-        rule(out, c, beforeBreak);
+        rule(out, c, around);
+        previous = c;
     }
     return out;
 }
@@ -167,9 +180,25 @@ std::string wrapped(std::string_view inner) {
     return out;
 }
 
+bool isPictograph(UChar32 c) {
+    return c >= 0x80 && (u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) || c == 0x200D || c == 0xFE0F ||
+                         (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F3FB && c <= 0x1F3FF));
+}
+
+// The signs the engine reads as part of a number ("$5", "-5", "50%", "20°C",
+// "1/2", "10:45", "3.5"): left to it, not named, where they touch a digit.
+// A full stop, comma or colon only between two digits, where it ends nothing.
+bool readWithNumber(UChar32 c, const Around& around) {
+    static constexpr std::u32string_view between = U".,:";
+    static constexpr std::u32string_view touching = U"-+#~$%/\u00A3\u20AC\u00A5\u00B0\u00A2\u00D7\u00B1\u2212\u2030\u20B9";
+    const bool before = u_isdigit(around.next), after = u_isdigit(around.previous);
+    if (between.find(char32_t(c)) != std::u32string_view::npos) return before && after;
+    return touching.find(char32_t(c)) != std::u32string_view::npos && (before || after);
+}
+
 std::string textMarkup(std::string_view body, const SpeechSettings& settings) {
     if (settings.spelling) {
-        return mapText(body, [&](std::string& out, UChar32 c, bool) {
+        return mapText(body, [&](std::string& out, UChar32 c, const Around&) {
             if (u_isspace(c)) {
                 out += ' ';
                 return;
@@ -178,18 +207,19 @@ std::string textMarkup(std::string_view body, const SpeechSettings& settings) {
             out += ' ';
         });
     }
-    if (settings.punctuation == Punctuation::none) return std::string(body);
-    return mapText(body, [&](std::string& out, UChar32 c, bool beforeBreak) {
+    return mapText(body, [&](std::string& out, UChar32 c, const Around& around) {
         const std::string character = utf8(c);
+        // Pictographs are read by their names, except where punctuation is not read at all.
+        if (settings.punctuation == Punctuation::none && isPictograph(c)) return;
         const SymbolName* symbol = findSymbol(character);
-        if (!symbol || symbol->mode > settings.punctuation) {
+        if (!symbol || symbol->mode > settings.punctuation || readWithNumber(c, around)) {
             appendEscaped(out, character);
             return;
         }
         out += ' ';
         out += symbol->name;
         out += ' ';
-        if (symbol->shapesSpeech && beforeBreak) out += character;
+        if (symbol->shapesSpeech && around.beforeBreak) out += character;
     });
 }
 

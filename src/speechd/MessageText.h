@@ -4,7 +4,9 @@
 // modes, or a single character, a key name or a sound icon's name.
 //
 // - Punctuation: the symbols of the mode are read by name; marks that end a
-//   sentence or clause keep their pause after the name.
+//   sentence or clause keep their pause after the name. Signs the engine's
+//   reading for listeners reads with a number ("$5", "50%", "-5", "10:45")
+//   are left to it there; pictographs are left out when no punctuation is read.
 // - Spelling: every character is read on its own: letters spelled as the
 //   lexicon spells them, digits one by one, symbols by name.
 // - Capital letters, wherever letters are read one by one (characters, keys,

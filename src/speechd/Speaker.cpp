@@ -158,11 +158,13 @@ std::optional<Speaker::Ending> Speaker::ending() const {
 }
 
 void Speaker::run() {
-    // The engine's first text pays for its first use (tables, buffers): a
-    // word nobody hears spares the first real message that delay.
-    static constexpr std::string_view warmUp = "Ready.";
+    // The engine's first text pays for its first use (tables, buffers, the
+    // default voice's calibrated level for long messages): a sentence nobody
+    // hears spares the first real message that delay. Its letters beyond
+    // ASCII prepare the transliteration of the reading for listeners.
+    static constexpr std::string_view warmUp = "Ready to read a caf\u00E9 menu, a word or a whole page.";
     vantrel_chunk chunk;
-    if (vantrel_start(m_engine, warmUp.data(), warmUp.size(), 0) == 0)
+    if (vantrel_start(m_engine, warmUp.data(), warmUp.size(), VANTREL_FULL_READING | VANTREL_LIVE) == 0)
         while (vantrel_next(m_engine, &chunk) == 1) {
         }
     for (;;) {
@@ -185,7 +187,10 @@ void Speaker::speakOne(const Message& message) {
 
     Stream stream(*this);
     int status = -1;
-    if (vantrel_start(m_engine, message.markup.data(), message.markup.size(), VANTREL_SSML | VANTREL_LIVE) == 0) {
+    // Screen readers are read for listeners (numbers with their units, letters
+    // with digits, words in capitals, every script), and heard at once.
+    constexpr unsigned flags = VANTREL_SSML | VANTREL_FULL_READING | VANTREL_LIVE;
+    if (vantrel_start(m_engine, message.markup.data(), message.markup.size(), flags) == 0) {
         vantrel_chunk chunk;
         while ((status = vantrel_next(m_engine, &chunk)) == 1 && stream.take(chunk)) {
         }

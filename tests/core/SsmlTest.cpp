@@ -153,9 +153,9 @@ TEST(Ssml, SayAsCharactersSpellsLettersAndDigitsOneByOne) {
     const auto doc = Ssml::read("<speak>Call <say-as interpret-as=\"characters\">R2-d2!</say-as> now</speak>", 110);
     EXPECT_EQ(words(doc), "Call R 2 d 2 now");
     ASSERT_EQ(doc.spelled.size(), 1u);
-    EXPECT_EQ(words(Ssml::Document{doc.text.substr(doc.spelled[0].first,
-                                                   doc.spelled[0].second - doc.spelled[0].first)}),
-              "R 2 d 2");
+    Ssml::Document spelled;
+    spelled.text = doc.text.substr(doc.spelled[0].first, doc.spelled[0].second - doc.spelled[0].first);
+    EXPECT_EQ(words(spelled), "R 2 d 2");
     EXPECT_TRUE(Ssml::read("<speak><say-as interpret-as=\"date\">12/03</say-as></speak>", 110).spelled.empty());
 }
 

@@ -133,7 +133,7 @@ class OutOfMemory(unittest.TestCase):
             (["--render", long_text, "out.wav"], None, 200 * mb, "stdout"),
             (["--say", paragraph, "--out", "out.wav"], None, 60 * mb, "stderr"),
             (["--say-file", "-", "--out", "out.wav"], paragraph.encode(), 60 * mb, "stderr"),
-            (["--say-file", "-", "--out", "-", "--raw"], paragraph.encode(), 60 * mb, "stderr"),
+            (["--say-file", "-", "--out", "-", "--raw", "--exact"], paragraph.encode(), 60 * mb, "stderr"),
         ]
         for args, stdin, margin, stream in cases:
             with self.subTest(args=[a[:20] for a in args]):
@@ -144,6 +144,9 @@ class OutOfMemory(unittest.TestCase):
                 if stream == "stdout":
                     self.assertEqual(r.stderr, b"")
                 self.assertEqual(os.listdir(self.cwd), [])
+        # Rendered live, the same paragraph needs a few blocks of memory, not the utterance's.
+        r = self.run_limited(["--say-file", "-", "--out", "-", "--raw"], 60 * mb, paragraph.encode())
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
 
 
 if __name__ == "__main__":

@@ -28,6 +28,8 @@ STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVAD
 STREAM_HEADER_SIZES = (0xFFFFFFFF, 0xFFFFFFFF)
 # A guard against a hang, far above what any case needs; never a speed check.
 HANG = 60
+# What makes --say render as --render does: exactly, in the render mode's reading.
+AS_RENDER = ["--exact", "--reading", "spec"]
 
 
 def golden_cases():
@@ -87,7 +89,7 @@ class Say(Scratch):
         for case in golden_cases():
             text, preset = case["args"][1], case["args"][4]
             with self.subTest(text=text[:30], preset=preset):
-                voice = ["--voice", preset.lower()]
+                voice = ["--voice", preset.lower()] + AS_RENDER
                 self.audio(["--say", text, "--out", "say.wav"] + voice)
                 with open(os.path.join(self.cwd, "say.wav"), "rb") as f:
                     wav = f.read()
@@ -113,23 +115,23 @@ class Say(Scratch):
         ]
         for args, stdin, expected in cases:
             with self.subTest(args=args):
-                self.assertEqual(self.samples(self.audio(args + ["--out", "-"], stdin)), expected)
-                self.assertEqual(self.audio(args + ["--out", "-", "--raw"], stdin), expected)
+                self.assertEqual(self.samples(self.audio(args + ["--out", "-"] + AS_RENDER, stdin)), expected)
+                self.assertEqual(self.audio(args + ["--out", "-", "--raw"] + AS_RENDER, stdin), expected)
 
     def test_text_that_is_not_utf8(self):
         text = b"caf\xe9 \xff ok."
-        self.assertEqual(self.audio(["--say-file", "-", "--out", "-", "--raw"], text),
+        self.assertEqual(self.audio(["--say-file", "-", "--out", "-", "--raw"] + AS_RENDER, text),
                          self.rendered(text))
 
     def test_voice_and_prosody(self):
         text = "Speak slowly and clearly."
-        plain = self.audio(["--say", text, "--out", "-", "--raw"])
+        plain = self.audio(["--say", text, "--out", "-", "--raw"] + AS_RENDER)
         self.assertEqual(plain, self.rendered(text))
-        self.assertEqual(self.audio(["--say", text, "--out", "-", "--raw", "--voice", "Deep Thought"]),
+        self.assertEqual(self.audio(["--say", text, "--out", "-", "--raw", "--voice", "Deep Thought"] + AS_RENDER),
                          self.rendered(text, "DEEP THOUGHT"))
         self.assertEqual(self.audio(["--say", text, "--out", "-", "--raw", "--rate", "+0", "--pitch", "0",
-                                     "--volume", "-0"]), plain)
-        silent = self.audio(["--say", text, "--out", "-", "--raw", "--volume", "-100"])
+                                     "--volume", "-0"] + AS_RENDER), plain)
+        silent = self.audio(["--say", text, "--out", "-", "--raw", "--volume", "-100"] + AS_RENDER)
         self.assertEqual(silent, bytes(len(plain)))
         fast = self.audio(["--say", text, "--out", "-", "--raw", "--rate", "100"])
         slow = self.audio(["--say", text, "--out", "-", "--raw", "--rate", "-100"])
@@ -210,7 +212,7 @@ class SavedVoices(Scratch):
         text = "Saved voices speak too."
         for name, stock in (("my deep", "DEEP THOUGHT"), ("écho", "CHOIR"), ("classic", "CLASSIC")):
             with self.subTest(name=name):
-                self.assertEqual(self.audio(["--say", text, "--voice", name, "--out", "-", "--raw"]),
+                self.assertEqual(self.audio(["--say", text, "--voice", name, "--out", "-", "--raw"] + AS_RENDER),
                                  self.rendered(text, stock))
 
     def test_damaged_store_lists_the_stock_voices(self):
@@ -246,7 +248,7 @@ class Streaming(Scratch):
         for split, ends in (("--lines", (b"First line.\n", b"Second line.\n")),
                             (None, (b"First line.\n\n", b"Second line.\n\n"))):
             with self.subTest(split=split):
-                args = [EXE, "--say-file", "-", "--out", "-", "--raw"] + ([split] if split else [])
+                args = [EXE, "--say-file", "-", "--out", "-", "--raw"] + AS_RENDER + ([split] if split else [])
                 p = subprocess.Popen(args, cwd=self.cwd, env=self.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 try:
@@ -285,7 +287,7 @@ class Streaming(Scratch):
         # 4096 bytes are cut at their last word gap and spoken while the
         # writer goes on, in the memory of that one utterance.
         first = " ".join(["word"] * 819)  # 4094 bytes
-        args = ["--say-file", "-", "--lines", "--out", "-", "--raw", "--exact", "--reading", "spec"]
+        args = ["--say-file", "-", "--lines", "--out", "-", "--raw"] + AS_RENDER
         expected = self.rendered(first)[:10 * 2 * 44100]
         p = subprocess.Popen([EXE] + args, cwd=self.cwd, env=self.env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
@@ -446,9 +448,12 @@ class Playback(Scratch):
                 self.fail("no " + what)
             time.sleep(0.02)
 
-    def test_plays_what_render_gives(self):
-        text = "Hello from the null sink."
-        expected = struct.unpack("<%dh" % (len(self.rendered(text)) // 2), self.rendered(text))
+    def test_plays_what_is_rendered(self):
+        # what the sound server is given is what a pipe is given: the live
+        # rendering in the reading for listeners
+        text = "Hello from the null sink. It plays what a pipe would have."
+        streamed = self.audio(["--say", text, "--out", "-", "--raw"])
+        expected = struct.unpack("<%dh" % (len(streamed) // 2), streamed)
         p = subprocess.Popen([EXE, "--say", text], cwd=self.cwd, env=self.env, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
         self.wait_for(lambda: self.our_streams() == 1 or p.poll() is not None, "sink input")

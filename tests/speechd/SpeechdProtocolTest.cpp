@@ -192,6 +192,7 @@ struct Example {
 }  // namespace
 
 TEST(MessageText, TextPassesUnchangedWithoutPunctuationOrSpelling) {
+    // Entities resolved are written back escaped: "&amp;" stays "&amp;".
     const std::string body = "<speak>Hello, world!<mark name=\"__spd_0\"/> a &amp; b</speak>";
     EXPECT_EQ(engineMarkup(MessageKind::text, body, {}), body);
 }
@@ -203,11 +204,11 @@ TEST(MessageText, PunctuationModesReadTheirSymbolsByName) {
         const char* expected;
     };
     const Case cases[] = {
-        {Punctuation::some, "<speak>Mail me at home, (now)  and  50 percent !<mark name=\"__spd_0\"/></speak>"},
+        {Punctuation::some, "<speak>Mail me at home, (now)  and  50%!<mark name=\"__spd_0\"/></speak>"},
         {Punctuation::most,
-         "<speak>Mail me at home,  left paren now right paren   and  50 percent !<mark name=\"__spd_0\"/></speak>"},
+         "<speak>Mail me at home,  left paren now right paren   and  50%!<mark name=\"__spd_0\"/></speak>"},
         {Punctuation::all,
-         "<speak>Mail me at home comma ,  left paren now right paren   and  50 percent  exclamation !"
+         "<speak>Mail me at home comma ,  left paren now right paren   and  50% exclamation !"
          "<mark name=\"__spd_0\"/></speak>"},
     };
     for (const Case& c : cases) {
@@ -221,7 +222,24 @@ TEST(MessageText, SentenceMarksKeepTheirPauseOnlyWhereTheyEndSomething) {
     SpeechSettings settings;
     settings.punctuation = Punctuation::all;
     EXPECT_EQ(engineMarkup(MessageKind::text, "<speak>Pi is 3.14.</speak>", settings),
-              "<speak>Pi is 3 dot 14 dot .</speak>");
+              "<speak>Pi is 3.14 dot .</speak>");
+}
+
+TEST(MessageText, SignsOfNumbersAreLeftToTheEngine) {
+    // The reading for listeners says "five dollars", "minus five", "ten to
+    // twenty": named by the module, they would read "dollar five".
+    SpeechSettings settings;
+    settings.punctuation = Punctuation::most;
+    EXPECT_EQ(engineMarkup(MessageKind::text, "<speak>$5, -5, 10-20, 20\u00B0C, 1/2, 10:45 and a-b</speak>", settings),
+              "<speak>$5, -5, 10-20, 20\u00B0C, 1/2, 10:45 and a dash b</speak>");
+}
+
+TEST(MessageText, PictographsAreLeftOutWhenNoPunctuationIsRead) {
+    const std::string body = "<speak>Done \U0001F600\u200D ok</speak>";
+    SpeechSettings settings;
+    EXPECT_EQ(engineMarkup(MessageKind::text, body, settings), "<speak>Done  ok</speak>");
+    settings.punctuation = Punctuation::some;
+    EXPECT_EQ(engineMarkup(MessageKind::text, body, settings), body);
 }
 
 TEST(MessageText, MarkupThatNeverClosesIsReadInLinearTime) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """sd_vantrel over its pipes, as Speech Dispatcher drives it: the handshake,
 settings, voices, messages with marks, characters, keys, stop, pause, quit
-and a closed pipe. The audio of the 705 frames is checked against the render
-mode's WAV of the same text (and the golden WAVs) from the first audible
-sample on; the marks against where the engine's own library places them.
+and a closed pipe. The audio of the 705 frames and the marks are checked
+against what the library itself makes of the same markup, spoken as the
+module speaks (live, read for listeners), from its first audible sample on.
 
-Usage: module_protocol_test.py SD_VANTREL VANTREL LIBVANTREL GOLDEN_DIR [PRELOAD]
+Usage: module_protocol_test.py SD_VANTREL LIBVANTREL [PRELOAD]
 (PRELOAD: the sanitizer runtimes a sanitized library needs loaded first)"""
+import array
 import os
 import subprocess
 import sys
@@ -15,14 +16,12 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from speechd_support import (SAMPLE_RATE, Module, default_settings, from_first_audible, render,  # noqa: E402
-                             samples_of, wav_samples)
+from speechd_support import SAMPLE_RATE, Module, default_settings, from_first_audible, samples_of  # noqa: E402
 
-MODULE, VANTREL, LIBRARY, GOLDEN = sys.argv[1:5]
-PRELOAD = sys.argv[5] if len(sys.argv) > 5 else ""
+MODULE, LIBRARY = sys.argv[1:3]
+PRELOAD = sys.argv[3] if len(sys.argv) > 3 else ""
 STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVADER", "ORACLE", "MICRO",
          "HARMONIZER", "CHOIR", "WHISPER", "DRONE"]
-GREETING = "Greetings, human. I am Vantrel, a completely synthesized voice."
 SHORT = "Hello, human."
 LONG = "This sentence keeps the voice talking for a good while, so that only a stop can end it early. " * 4
 WORK = tempfile.mkdtemp()
@@ -45,15 +44,27 @@ def kinds(events):
     return [item[0] for _, item in events]
 
 
-def engine_marks(markup):
-    """Where the library itself places the marks of a markup text, in samples."""
-    env = dict(os.environ)
+def library(text, voice="CLASSIC"):
+    """The samples of a text (markup, or plain words) as the library speaks it
+    in a voice, and where it places the marks."""
+    env = dict(os.environ, HOME=WORK, XDG_CONFIG_HOME=os.path.join(WORK, "none"))
     if PRELOAD:
         # The interpreter itself is no sanitized program: its leaks are not ours.
         env.update(LD_PRELOAD=PRELOAD, ASAN_OPTIONS="detect_leaks=0")
-    out = subprocess.run([sys.executable, os.path.join(HERE, "engine_marks.py"), LIBRARY, markup], env=env,
-                         capture_output=True, text=True, check=True).stdout
-    return {name: int(sample) for name, sample in (line.rsplit(" ", 1) for line in out.splitlines())}
+    markup = text if text.startswith("<speak>") else "<speak>%s</speak>" % text
+    path = os.path.join(WORK, "library.raw")
+    out = subprocess.run([sys.executable, os.path.join(HERE, "engine_speech.py"), LIBRARY, voice, markup, path],
+                         env=env, capture_output=True, text=True, check=True).stdout
+    samples = array.array("h")
+    with open(path, "rb") as f:
+        samples.frombytes(f.read())
+    marks = {name: int(sample) for name, sample in (line.rsplit(" ", 1) for line in out.splitlines())}
+    return samples, marks
+
+
+def spoken(text, voice="CLASSIC"):
+    """What the module's audio must be: the library's, from the first audible sample."""
+    return from_first_audible(library(text, voice)[0])
 
 
 def test_handshake_and_voices():
@@ -108,15 +119,14 @@ def test_marks_and_samples():
     check(max(len(f[1]) for f in frames) <= 882, "frames of at most 20 ms")
 
     heard = samples_of(events)
-    expected = render(VANTREL, "Hello there. How are you?", workdir=WORK)
+    expected, places = library(markup)
     audible = from_first_audible(expected)
-    check(heard == audible, "the frames are the render mode's samples from the first audible one "
+    check(heard == audible, "the frames are the library's samples from the first audible one "
           "(%d samples against %d)" % (len(heard), len(audible)))
     check(len(heard) > 0 and abs(heard[0]) >= 33, "the first sample handed over is audible")
 
     # Each mark comes after exactly the audio before it.
     lead_in = len(expected) - len(audible)
-    places = engine_marks(markup)
     before, count = {}, 0
     for _, item in events:
         if item[0] == "frame":
@@ -144,12 +154,10 @@ def test_voices_by_name_and_type():
     voices = module.command("LIST VOICES")
     check(voices[12:] == ["200-My Sprite\ten\tnone", "200 OK VOICE LIST SENT"],
           "the saved voice listed after the stock ones: %r" % voices[12:])
-    # The golden WAVs hold the greeting (6 s of real-time audio); shorter texts
-    # are checked against the render mode in the same voice.
     module.set(default_settings(synthesis_voice="my sprite"))
-    module.message("<speak>%s</speak>" % GREETING)
-    check(samples_of(module.events()) == from_first_audible(wav_samples(os.path.join(GOLDEN, "greetings-sprite.wav"))),
-          "the saved voice chosen by name speaks as its values (the golden SPRITE greeting)")
+    module.message("<speak>%s</speak>" % SHORT)
+    check(samples_of(module.events()) == spoken(SHORT, "SPRITE"),
+          "the saved voice chosen by name speaks as its values (SPRITE)")
     cases = [
         (dict(synthesis_voice="choir"), "CHOIR"),
         (dict(voice="female1"), "SPRITE"),
@@ -159,8 +167,7 @@ def test_voices_by_name_and_type():
     for settings, preset in cases:
         check(module.set(default_settings(**settings)) == ["203 OK SETTINGS RECEIVED"], "SET %r" % settings)
         module.message("<speak>%s</speak>" % SHORT)
-        check(samples_of(module.events()) == from_first_audible(render(VANTREL, SHORT, preset, WORK)),
-              "%r speaks as %s" % (settings, preset))
+        check(samples_of(module.events()) == spoken(SHORT, preset), "%r speaks as %s" % (settings, preset))
     module.close()
 
 
@@ -171,8 +178,7 @@ def test_characters_and_keys():
         module.message(body, command)
         events = module.events()
         check(kinds(events)[0] == "begin" and kinds(events)[-1] == "end", "%s %s: BEGIN ... END" % (command, body))
-        check(samples_of(events) == from_first_audible(render(VANTREL, words, workdir=WORK)),
-              "%s %s sounds as %r" % (command, body, words))
+        check(samples_of(events) == spoken(words), "%s %s sounds as %r" % (command, body, words))
     module.message("space", "CHAR")
     check(len(samples_of(module.events())) > SAMPLE_RATE // 10, "CHAR space is spoken")
 
@@ -182,21 +188,20 @@ def test_characters_and_keys():
         module.set(default_settings(cap_let_recogn=mode))
         module.message("B", "CHAR")
         heard[mode] = samples_of(module.events())
-    check(heard["none"] == from_first_audible(render(VANTREL, "bee", workdir=WORK)), "CHAR B sounds as 'bee'")
-    check(heard["spell"] == from_first_audible(render(VANTREL, "capital bee", workdir=WORK)),
-          "with cap_let_recogn spell, CHAR B sounds as 'capital bee'")
+    check(heard["none"] == spoken("bee"), "CHAR B sounds as 'bee'")
+    check(heard["spell"] == spoken("capital bee"), "with cap_let_recogn spell, CHAR B sounds as 'capital bee'")
     check(heard["icon"] != heard["none"] and abs(len(heard["icon"]) - len(heard["none"])) < SAMPLE_RATE // 10,
           "with cap_let_recogn icon, CHAR B is the same letter, sounding otherwise")
 
-    # Punctuation read out only in the modes that name it.
+    # Punctuation read out only in the modes that name it; the percent sign of
+    # a number is the reading's own in every mode.
     heard = {}
     for mode in ("none", "some", "all"):
         module.set(default_settings(punctuation_mode=mode))
-        module.message("<speak>Yes, 50%.</speak>")
+        module.message("<speak>Yes * no, 50%.</speak>")
         heard[mode] = samples_of(module.events())
-    check(heard["none"] == from_first_audible(render(VANTREL, "Yes, 50%.", workdir=WORK)), "punctuation none")
-    check(heard["some"] == from_first_audible(render(VANTREL, "Yes, 50 percent .", workdir=WORK)),
-          "punctuation some names the percent sign")
+    check(heard["none"] == spoken("Yes no, 50 percent."), "punctuation none")
+    check(heard["some"] == spoken("Yes star no, 50 percent."), "punctuation some names the star")
     check(len(heard["all"]) > len(heard["some"]), "punctuation all names the comma and the dot too")
     module.set(default_settings())
     module.message("message", "SOUND_ICON")
@@ -215,7 +220,7 @@ def test_prosody():
     module.set(default_settings(volume="-50"))
     module.message("<speak>%s</speak>" % SHORT)
     quiet = samples_of(module.events())
-    loud = from_first_audible(render(VANTREL, SHORT, "CLASSIC", WORK))
+    loud = spoken(SHORT)
     check(0 < max(map(abs, quiet)) < max(map(abs, loud)) * 0.6, "volume -50 is quieter")
     module.close()
 

@@ -26,10 +26,12 @@ def missing_tools():
 
 
 def wait_until(predicate, seconds, what):
+    """The predicate's first true value within the time."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        if predicate():
-            return
+        value = predicate()
+        if value:
+            return value
         time.sleep(0.05)
     raise AssertionError("timed out waiting for " + what)
 

@@ -195,10 +195,3 @@ def default_settings(**changes):
                 "synthesis_voice": "NULL"}
     settings.update(changes)
     return ["%s=%s" % item for item in settings.items()]
-
-
-def render(vantrel, text, preset="CLASSIC", workdir=None):
-    """The engine's samples of a text as the render mode writes them."""
-    path = os.path.join(workdir, "render.wav")
-    subprocess.run([vantrel, "--render", text, path, "--preset", preset], check=True, capture_output=True)
-    return wav_samples(path)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Where the Vantrel library itself places the marks of a markup text: one
-line "NAME SAMPLE" a mark. Usage: engine_marks.py LIBVANTREL MARKUP
+"""What the Vantrel library itself makes of a markup text, spoken as the
+module speaks it (live, read for listeners): its samples written to OUTPUT as
+16-bit little-endian, then one line "NAME SAMPLE" per mark on standard output.
+Usage: engine_speech.py LIBVANTREL VOICE MARKUP OUTPUT
 
 Run as a process of its own, so that a library built with sanitizers can be
 loaded with their runtimes preloaded (LD_PRELOAD) without the test's own
@@ -8,7 +10,7 @@ interpreter running under them."""
 import ctypes
 import sys
 
-VANTREL_SSML = 1
+VANTREL_SSML, VANTREL_LIVE, VANTREL_FULL_READING = 1, 4, 8
 VANTREL_EVENT_MARK = 3
 
 
@@ -22,24 +24,29 @@ class Chunk(ctypes.Structure):
                 ("events", ctypes.POINTER(Event)), ("event_count", ctypes.c_size_t)]
 
 
-def main(library, markup):
+def main(library, voice, markup, output):
     lib = ctypes.CDLL(library)
     lib.vantrel_new.restype = ctypes.c_void_p
+    lib.vantrel_set_voice.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
     lib.vantrel_start.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint]
     lib.vantrel_next.argtypes = [ctypes.c_void_p, ctypes.POINTER(Chunk)]
     lib.vantrel_free.argtypes = [ctypes.c_void_p]
     engine = lib.vantrel_new()
+    if lib.vantrel_set_voice(engine, voice.encode()) != 0:
+        sys.exit("no voice " + voice)
     text = markup.encode()
-    if lib.vantrel_start(engine, text, len(text), VANTREL_SSML) != 0:
+    if lib.vantrel_start(engine, text, len(text), VANTREL_SSML | VANTREL_LIVE | VANTREL_FULL_READING) != 0:
         sys.exit("vantrel_start failed")
     chunk = Chunk()
-    while lib.vantrel_next(engine, ctypes.byref(chunk)) == 1:
-        for k in range(chunk.event_count):
-            event = chunk.events[k]
-            if event.type == VANTREL_EVENT_MARK:
-                print(event.name.decode(), event.sample)
+    with open(output, "wb") as out:
+        while lib.vantrel_next(engine, ctypes.byref(chunk)) == 1:
+            out.write(ctypes.string_at(chunk.samples, 2 * chunk.sample_count))
+            for k in range(chunk.event_count):
+                event = chunk.events[k]
+                if event.type == VANTREL_EVENT_MARK:
+                    print(event.name.decode(), event.sample)
     lib.vantrel_free(engine)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:5])
