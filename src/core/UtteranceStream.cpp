@@ -128,13 +128,14 @@ bool UtteranceStream::finishExact(double peak) {
 // The first look-ahead is rendered before anything is handed out; when it
 // holds the whole utterance, the utterance is finished exactly.
 bool UtteranceStream::startLive() {
-    if (!readUntil(firstLookAhead)) return false;
+    const std::size_t lookAhead = firstLookAhead(m_layers.layerCount());
+    if (!readUntil(lookAhead)) return false;
     if (m_final && *m_length == 0) {
         m_stage = Stage::exact;
         return true;
     }
     const std::size_t first =
-        std::min(firstLookAhead, m_final ? *m_length : Synth::VoiceLayers::coveredBy(m_planner.seconds()));
+        std::min(lookAhead, m_final ? *m_length : Synth::VoiceLayers::coveredBy(m_planner.seconds()));
     m_window.resize(first);
     double peak = 0;
     if (!m_layers.render(m_planner.plan().segments, first, m_window.data(), peak, &m_tools.control,

@@ -86,8 +86,13 @@ public:
     // much of its text as was read, beyond the one-hour limit for a longer text.
     std::size_t textLength() const { return m_textLength; }
 
-    // The first look-ahead of a live rendering, and the most it renders ahead.
-    static constexpr std::size_t firstLookAhead = Audio::samplesIn(1500);
+    // The first look-ahead of a live rendering: a second and a half of a
+    // voice of one layer, so that a short word is rendered whole and exactly;
+    // as much work, but at least half a second, in a voice of several. And
+    // the most a live rendering renders ahead.
+    static std::size_t firstLookAhead(std::size_t layers) {
+        return std::max(Audio::samplesIn(500), Audio::samplesIn(1500) / layers);
+    }
     // A live rendering is finished this many samples at a time.
     static constexpr std::size_t finishingStep = 1024;
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);

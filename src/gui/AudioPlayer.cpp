@@ -48,6 +48,10 @@ AudioPlayer::~AudioPlayer() {
     ++m_generation;
     m_isPlaying = false;
     m_endCheck.stop();
+    // Stopped first: the PulseAudio sink's destructor closes its stream
+    // without leaving the playing state, and a feed it had queued for
+    // itself would then write to a stream that is gone (an abort in libpulse).
+    if (m_sink) m_sink->stop();
     delete std::exchange(m_sink, nullptr);
 }
 

@@ -115,9 +115,10 @@ INSTANTIATE_TEST_SUITE_P(StockVoices, EngineLive, ::testing::ValuesIn(Presets::s
 });
 
 // A text that fits the first look-ahead is rendered whole before its first
-// sample, and then exactly: a word heard live is the word of the file.
+// sample, and then exactly: a word heard live is the word of the file (in a
+// voice of one layer; the first look-ahead of a harmony is shorter).
 TEST(EngineLiveShort, AShortTextIsTheExactRendering) {
-    for (const char* voice : {"CLASSIC", "CHOIR"}) {
+    for (const char* voice : {"CLASSIC", "WHISPER"}) {
         Engine engine;
         engine.setVoice(*Presets::findStock(voice));
         for (const char* text : {"Yes.", "F10", "Stop."}) {
