@@ -9,6 +9,12 @@
                                                    time per sample
   compare.py pace    [--vantrel PATH]              words per minute of the default voice on a page
                                                    of plain sentences at rate -100, 0, 50 and 100
+  compare.py first   [--runs N] [--vantrel PATH]   one paragraph of about 150 B, 750 B, 2 KB and 12 KB
+                                                   through --say TEXT --out - --raw, live and exact, and
+                                                   the 12 KB one through --say-file, against espeak-ng:
+                                                   time to the first 0.1 s of audio
+  compare.py cost    [--runs N] [--vantrel PATH]   CPU time per sample of GPL-3 through --say-file,
+                                                   live against exact
 
 PATH is the vantrel executable to time, build/vantrel by default.
 
@@ -167,6 +173,52 @@ PAGE = (
 )
 
 
+def paragraph(size):
+    """The opening of GPL-3 as one paragraph, cut after the last sentence that
+    ends within size bytes."""
+    with open(GPL, encoding="utf-8") as f:
+        text = " ".join(f.read().split())
+    cut = text.rfind(". ", 0, size)
+    return text[:cut + 1]
+
+
+def first(vantrel, runs):
+    print("first 0.1 s of audio, process start included, median of %d runs" % runs)
+    print("%9s   %12s %12s %12s" % ("paragraph", "live", "exact", "espeak-ng"))
+    for size in (153, 765, 1938, 11985):
+        text = paragraph(size)
+        ways = [[vantrel, "--say", text, "--out", "-", "--raw", "--live"],
+                [vantrel, "--say", text, "--out", "-", "--raw", "--exact"],
+                ["espeak-ng", "--stdout", text]]
+        times = [[] for _ in ways]
+        for _ in range(runs):
+            for k, cmd in enumerate(ways):
+                times[k].append(first_audio_and_totals(cmd, 0 if k < 2 else 44)[0])
+        print("%7d B   %9.1f ms %9.1f ms %9.1f ms" % ((len(text.encode()),) + tuple(
+            statistics.median(t) * 1000 for t in times)))
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as f:
+        f.write(paragraph(11985) + "\n")
+        f.flush()
+        ours = [vantrel, "--say-file", f.name, "--out", "-"]
+        theirs = ["espeak-ng", "--stdout", "-f", f.name]
+        a, b = [], []
+        for _ in range(runs):
+            a.append(first_audio_and_totals(ours, 44)[0])
+            b.append(first_audio_and_totals(theirs, 44)[0])
+        print("--say-file of the 12 KB paragraph: vantrel %.1f ms, espeak-ng -f %.1f ms" % (
+            statistics.median(a) * 1000, statistics.median(b) * 1000))
+
+
+def cost(vantrel, runs):
+    """Live rendering against exact, CPU per sample, GPL-3 in full."""
+    results = {}
+    for way in ("--live", "--exact"):
+        runs_ = [first_audio_and_totals([vantrel, "--say-file", GPL, "--out", "-", way], 44) for _ in range(runs)]
+        results[way] = statistics.median(r[2] / r[4] for r in runs_)
+        print("%-8s CPU %.3f s per audio minute" % (way, results[way] * 44100 * 60))
+    print("live/exact CPU per sample: %.3f (target <= 1.10)" % (results["--live"] / results["--exact"]))
+
+
 def pace(vantrel):
     words = len(PAGE.split())
     print("a page of %d words in %d plain sentences, default voice" % (words, PAGE.count(".")))
@@ -194,7 +246,7 @@ def startup(vantrel, runs):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=["render", "startup", "say", "pace"])
+    parser.add_argument("what", choices=["render", "startup", "say", "pace", "first", "cost"])
     parser.add_argument("--runs", type=int, default=None)
     parser.add_argument("--vantrel", default=VANTREL, help="executable to time (default: build/vantrel)")
     args = parser.parse_args()
@@ -207,6 +259,10 @@ def main():
         say(args.vantrel, args.runs or 3)
     elif args.what == "pace":
         pace(args.vantrel)
+    elif args.what == "first":
+        first(args.vantrel, args.runs or 5)
+    elif args.what == "cost":
+        cost(args.vantrel, args.runs or 3)
     else:
         startup(args.vantrel, args.runs or 51)
 

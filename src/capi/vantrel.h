@@ -14,6 +14,21 @@
  *         play(chunk.samples, chunk.sample_count);
  *     vantrel_free(engine);
  *
+ * Two ways to render, chosen per text with the flags of vantrel_start:
+ *
+ * - Exact (the default): each utterance is rendered whole before its first
+ *   chunk comes, and its samples are those `vantrel --render` writes for that
+ *   paragraph. The wait before the first chunk grows with the utterance
+ *   (about 1.7 s for a 12 KB paragraph on a 2-core machine).
+ * - Live (VANTREL_LIVE): audio is handed out as it is synthesised, a few
+ *   blocks ahead, so the first chunk comes within milliseconds whatever the
+ *   length of the text, and memory stays bounded by the blocks rendered
+ *   ahead. The words, events and marks are those of the exact render, at
+ *   sample positions within 20 ms of them; the level follows a peak measured
+ *   once per voice, so it may differ slightly from the exact render's (each
+ *   sentence within 1.5 dB), and no sample exceeds 0.95 of full scale. Use it
+ *   for anything played or streamed.
+ *
  * Text is UTF-8; invalid bytes read as U+FFFD. Nothing is printed, nothing
  * ends the process, and a NULL engine or text is an error return.
  */
@@ -75,12 +90,14 @@ VANTREL_API int vantrel_set_voice(vantrel_engine *engine, const char *name);
 /* -100..100 each, 0 the voice as it is: 0, or -1 when out of range (nothing changes). */
 VANTREL_API int vantrel_set_prosody(vantrel_engine *engine, int rate, int pitch, int volume);
 
-/* Takes a copy of the text and returns at once, whatever its length; 0, or -1. */
+/* Takes a copy of the text and returns at once, whatever its length; 0, or -1.
+ * flags: any of VANTREL_SSML, VANTREL_LINES, VANTREL_LIVE, VANTREL_FULL_READING. */
 VANTREL_API int vantrel_start(vantrel_engine *engine, const char *text, size_t length, unsigned flags);
 /* 1 a chunk, 0 finished, -1 cancelled (or an error). */
 VANTREL_API int vantrel_next(vantrel_engine *engine, vantrel_chunk *chunk);
 /* From any thread: the vantrel_next in progress, or the next one, returns -1
- * within a few milliseconds; the engine is then ready for the next text. */
+ * within a few milliseconds (it stops within a block of work, at any stage,
+ * live or exact); the engine is then ready for the next text. */
 VANTREL_API void vantrel_cancel(vantrel_engine *engine);
 
 /* Additions */

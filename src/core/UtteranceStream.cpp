@@ -125,8 +125,9 @@ bool UtteranceStream::finishExact(double peak) {
     return true;
 }
 
-// The first look-ahead is rendered before anything is handed out; when it
-// holds the whole utterance, the utterance is finished exactly.
+// The text is read as far as the first look-ahead: when that holds the
+// whole utterance, it is rendered and finished exactly; else only a first
+// window is rendered before the first chunk, and the rest ahead of it.
 bool UtteranceStream::startLive() {
     const std::size_t lookAhead = firstLookAhead(m_layers.layerCount());
     if (!readUntil(lookAhead)) return false;
@@ -134,14 +135,15 @@ bool UtteranceStream::startLive() {
         m_stage = Stage::exact;
         return true;
     }
+    const bool whole = m_final && *m_length <= lookAhead;
     const std::size_t first =
-        std::min(lookAhead, m_final ? *m_length : Synth::VoiceLayers::coveredBy(m_planner.seconds()));
+        whole ? *m_length : std::min(firstWindow, Synth::VoiceLayers::coveredBy(m_planner.seconds()));
     m_window.resize(first);
     double peak = 0;
     if (!m_layers.render(m_planner.plan().segments, first, m_window.data(), peak, &m_tools.control,
                          m_tools.worker, m_tools.ring))
         return false;
-    if (m_final && first == *m_length) {
+    if (whole) {
         m_exact = m_window.data();
         return finishExact(peak);
     }
@@ -165,15 +167,19 @@ void UtteranceStream::expectLength() {
 }
 
 // Renders at least as far as the next samples and the limiter's look-ahead
-// need, and, a few blocks at a time (a few milliseconds of work, in whole
-// blocks of the layers), up to mostAhead beyond them: soon after the start
-// the level is set from seconds of what is to come.
+// need, and, once the first chunk is out, up to mostAhead beyond them: soon
+// after the start the level is set from seconds of what is to come. A call
+// renders ahead as much as has been rendered so far, in whole blocks of the
+// layers, up to a few blocks: its work stays well within the time the audio
+// already rendered lasts, and the worker is woken seldom.
 bool UtteranceStream::renderAhead(std::size_t wanted) {
-    constexpr std::size_t aheadPerCall = 4 * Synth::blockSize;
+    constexpr std::size_t mostPerCall = 16 * Synth::blockSize;
     const std::size_t rendered = m_layers.rendered();
     std::size_t target = wanted + Synth::LiveEffects::lookAhead;
     const std::size_t goal = m_finishedEnd + mostAhead;
-    if (goal >= rendered + Synth::blockSize) target = std::max(target, std::min(goal, rendered + aheadPerCall));
+    const std::size_t aheadPerCall = std::clamp(rendered, Synth::blockSize, mostPerCall);
+    if (m_position > 0 && goal >= rendered + Synth::blockSize)
+        target = std::max(target, std::min(goal, rendered + aheadPerCall));
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;
     if (!readUntil(target)) return false;

@@ -86,13 +86,16 @@ public:
     // much of its text as was read, beyond the one-hour limit for a longer text.
     std::size_t textLength() const { return m_textLength; }
 
-    // The first look-ahead of a live rendering: a second and a half of a
-    // voice of one layer, so that a short word is rendered whole and exactly;
-    // as much work, but at least half a second, in a voice of several. And
-    // the most a live rendering renders ahead.
+    // The first look-ahead of a live rendering, how far its text is read
+    // before the first chunk: an utterance within it (a second and a half of
+    // a voice of one layer, as much work but at least half a second in a
+    // voice of several) is rendered whole and exactly, so that a short word
+    // sounds as it does in a file. And the most a live rendering renders ahead.
     static std::size_t firstLookAhead(std::size_t layers) {
         return std::max(Audio::samplesIn(500), Audio::samplesIn(1500) / layers);
     }
+    // What a live rendering renders before its first chunk.
+    static constexpr std::size_t firstWindow = Audio::samplesIn(100);
     // A live rendering is finished this many samples at a time.
     static constexpr std::size_t finishingStep = 1024;
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);

@@ -312,3 +312,40 @@ TEST(EngineProsody, PitchAndVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+// The process's resident memory in bytes.
+std::size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+// An exact minute of speech needs tens of megabytes while it is rendered;
+// once it has been handed out, the engine gives them back before the next
+// utterance of the same text.
+TEST(EngineMemory, AnUtteranceLeavesAtMostAFewMegabytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer holds freed memory back on purpose";
+#endif
+    std::string minute;
+    for (int k = 0; k < 25; ++k) minute += "The quick brown fox jumps over a lazy dog. ";
+    Engine engine;
+    const std::size_t first = speak(engine, minute).samples.size();
+    ASSERT_GT(first, 50u * 44100);
+    const std::size_t before = residentBytes();
+    engine.start(minute + "\n\n" + greetings);
+    Engine::Chunk chunk;
+    std::size_t handedOut = 0, inSecond = 0;
+    while (engine.next(chunk) == Engine::Status::chunk) {
+        handedOut += chunk.samples.size();
+        if (handedOut > first + 44100 && inSecond == 0) inSecond = residentBytes();
+    }
+    ASSERT_GT(inSecond, 0u);
+    EXPECT_LT(inSecond, before + (8u << 20)) << "before " << before << ", in the second utterance " << inSecond;
+}

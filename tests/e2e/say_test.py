@@ -273,6 +273,34 @@ class Streaming(Scratch):
                     p.stdout.close()
                     p.stderr.close()
 
+    def first_audio_seconds(self, args):
+        """Seconds from the start of a run to its first 0.1 s of raw audio."""
+        started = time.monotonic()
+        p = subprocess.Popen([EXE] + args, cwd=self.cwd, env=self.env, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+        try:
+            self.read_exactly(p.stdout, 2 * 4410)
+            return time.monotonic() - started
+        finally:
+            p.kill()
+            p.wait()
+            p.stdout.close()
+
+    def test_a_long_paragraph_is_heard_before_its_render_could_finish(self):
+        # Live, the first audio of a long paragraph comes before the exact
+        # way, timed in the same run, has rendered it whole; runs alternate
+        # so that a busy machine slows both alike.
+        with open("/usr/share/common-licenses/GPL-3", encoding="utf-8") as f:
+            words = " ".join(f.read().split())
+        text = words[:words.rfind(". ", 0, 4000) + 1]
+        live, exact = [], []
+        for _ in range(3):
+            live.append(self.first_audio_seconds(["--say", text, "--out", "-", "--raw", "--live"]))
+            exact.append(self.first_audio_seconds(["--say", text, "--out", "-", "--raw", "--exact"]))
+        live.sort()
+        exact.sort()
+        self.assertLess(live[1], exact[1], "live %r, exact %r" % (live, exact))
+
     def peak_memory(self, args, stdin):
         """The peak resident memory in bytes of a run to its end."""
         wrapper = ("import resource, subprocess, sys\n"

@@ -9,6 +9,7 @@ Usage: module_protocol_test.py SD_VANTREL LIBVANTREL [PRELOAD]
 (PRELOAD: the sanitizer runtimes a sanitized library needs loaded first)"""
 import array
 import os
+import xml.sax.saxutils
 import subprocess
 import sys
 import tempfile
@@ -44,17 +45,22 @@ def kinds(events):
     return [item[0] for _, item in events]
 
 
-def library(text, voice="CLASSIC"):
-    """The samples of a text (markup, or plain words) as the library speaks it
-    in a voice, and where it places the marks."""
+def engine_speech(markup, voice, path, *way):
+    """What engine_speech.py prints for markup."""
     env = dict(os.environ, HOME=WORK, XDG_CONFIG_HOME=os.path.join(WORK, "none"))
     if PRELOAD:
         # The interpreter itself is no sanitized program: its leaks are not ours.
         env.update(LD_PRELOAD=PRELOAD, ASAN_OPTIONS="detect_leaks=0")
+    return subprocess.run([sys.executable, os.path.join(HERE, "engine_speech.py"), LIBRARY, voice, markup, path]
+                          + list(way), env=env, capture_output=True, text=True, check=True).stdout
+
+
+def library(text, voice="CLASSIC"):
+    """The samples of a text (markup, or plain words) as the library speaks it
+    in a voice, and where it places the marks."""
     markup = text if text.startswith("<speak>") else "<speak>%s</speak>" % text
     path = os.path.join(WORK, "library.raw")
-    out = subprocess.run([sys.executable, os.path.join(HERE, "engine_speech.py"), LIBRARY, voice, markup, path],
-                         env=env, capture_output=True, text=True, check=True).stdout
+    out = engine_speech(markup, voice, path)
     samples = array.array("h")
     with open(path, "rb") as f:
         samples.frombytes(f.read())
@@ -273,6 +279,34 @@ def test_stop_pause_and_next_message():
     module.close()
 
 
+def test_long_paragraph_heard_at_once():
+    # A paragraph of 12 KB, one utterance: its first audio frame comes long
+    # before the library, asked for it the exact way, has it rendered whole.
+    # Both are measured here, one after the other, on the same machine.
+    with open("/usr/share/common-licenses/GPL-3", encoding="utf-8") as f:
+        words = " ".join(f.read().split())
+    markup = "<speak>%s</speak>" % xml.sax.saxutils.escape(words[:words.rfind(". ", 0, 12000) + 1])
+    module = start()
+    module.message("<speak>%s</speak>" % SHORT)  # the first message warms the module up
+    module.events()
+    module.command("SPEAK")
+    sent = module.send(markup + "\n.\n")
+    module.reply()
+    while True:
+        when, item = module.next()
+        if item[0] in ("frame", "end", "stop"):
+            break
+    heard = when - sent
+    module.send("STOP\n")
+    while module.next()[1][0] not in ("stop", "end"):
+        pass
+    module.close()
+    first = engine_speech(markup, "CLASSIC", os.path.join(WORK, "exact.raw"), "exact").split()
+    rendered = float(first[1])
+    check(item[0] == "frame", "the paragraph is heard: %r" % (item,))
+    check(heard < rendered, "first frame after %.3f s, before the whole render's %.3f s" % (heard, rendered))
+
+
 def test_quit_and_closed_pipe():
     module = start()
     module.message("<speak>%s</speak>" % LONG)
@@ -304,7 +338,8 @@ def test_quit_and_closed_pipe():
 
 def main():
     tests = [test_handshake_and_voices, test_settings_errors, test_marks_and_samples, test_voices_by_name_and_type,
-             test_characters_and_keys, test_prosody, test_stop_pause_and_next_message, test_quit_and_closed_pipe]
+             test_characters_and_keys, test_prosody, test_stop_pause_and_next_message, test_long_paragraph_heard_at_once,
+             test_quit_and_closed_pipe]
     failed = 0
     for test in tests:
         print("--", test.__name__)
