@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include "StockVoiceLevels.h"
 #include "TextNorm.h"
 #include "WavWriter.h"
 
@@ -12,7 +13,6 @@ constexpr std::string_view calibrationText =
     "The quick brown fox jumps over the lazy dog. How loud could our voice be, I wonder? Speech that "
     "starts at once is what a listener wants.";
 constexpr std::size_t calibratedVoices = 8;
-
 
 }  // namespace
 
@@ -174,11 +174,20 @@ Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const O
     return rendering;
 }
 
-// An exact rendering of the calibration text in the voice, once per voice
-// among the latest few.
+// The stock voices' levels are known; another voice's is measured once and
+// kept among the latest few.
 std::optional<Synth::VoiceLevel> Engine::levelOf(const SynthParams& params) {
     for (const CalibratedLevel& known : m_levels)
         if (known.params == params) return known.level;
+    if (const Synth::VoiceLevel* stock = StockVoiceLevels::of(params)) return *stock;
+    const auto level = measureLevel(params);
+    if (!level) return std::nullopt;
+    if (m_levels.size() == calibratedVoices) m_levels.erase(m_levels.begin());
+    m_levels.push_back({params, *level});
+    return level;
+}
+
+std::optional<Synth::VoiceLevel> Engine::measureLevel(const SynthParams& params) {
     SpokenText source;
     source.text.assign(calibrationText);
     ClauseReader reader({0, calibrationText.size(), calibrationText.size()}, &TextNorm::parse, false);
@@ -189,7 +198,5 @@ std::optional<Synth::VoiceLevel> Engine::levelOf(const SynthParams& params) {
     UtteranceStream::Tools own = tools();
     UtteranceStream stream(exact, {m_control, own.worker, own.ring, own.effects, buffer, {}}, source, reader, {}, 0);
     if (!stream.prepare()) return std::nullopt;
-    if (m_levels.size() == calibratedVoices) m_levels.erase(m_levels.begin());
-    m_levels.push_back({params, stream.level()});
-    return m_levels.back().level;
+    return stream.level();
 }

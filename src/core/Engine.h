@@ -91,6 +91,10 @@ public:
 
     // Of the utterance being rendered, 0 to 1.
     double progress() const { return m_control.progress(); }
+    // A voice's level as an exact rendering of the calibration text shows it,
+    // measured now (a few tens of milliseconds); live renderings scale to it.
+    // Nothing once cancelled.
+    std::optional<Synth::VoiceLevel> measureLevel(const SynthParams& params);
 
 private:
     UtteranceStream::Setup setup(const Options& options) const;
