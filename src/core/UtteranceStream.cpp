@@ -169,16 +169,17 @@ void UtteranceStream::expectLength() {
 // Renders at least as far as the next samples and the limiter's look-ahead
 // need, and, once the first chunk is out, up to mostAhead beyond them: soon
 // after the start the level is set from seconds of what is to come. A call
-// renders ahead as much as has been rendered so far, in whole blocks of the
-// layers, up to a few blocks: its work stays well within the time the audio
-// already rendered lasts, and the worker is woken seldom.
+// renders ahead as much as has been rendered so far, up to a few blocks of
+// the layers: its work stays within the time the audio already rendered
+// lasts, the first words come quickly, and later the worker is woken seldom.
 bool UtteranceStream::renderAhead(std::size_t wanted) {
+    constexpr std::size_t leastPerCall = 4 * finishingStep;
     constexpr std::size_t mostPerCall = 16 * Synth::blockSize;
     const std::size_t rendered = m_layers.rendered();
     std::size_t target = wanted + Synth::LiveEffects::lookAhead;
     const std::size_t goal = m_finishedEnd + mostAhead;
-    const std::size_t aheadPerCall = std::clamp(rendered, Synth::blockSize, mostPerCall);
-    if (m_position > 0 && goal >= rendered + Synth::blockSize)
+    const std::size_t aheadPerCall = std::clamp(rendered, leastPerCall, mostPerCall);
+    if (m_position > 0 && goal >= rendered + leastPerCall)
         target = std::max(target, std::min(goal, rendered + aheadPerCall));
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;
