@@ -21,7 +21,7 @@ public:
     using Parse = Reading::Parse;
 
     // The bytes a window starts with, and the most it grows to for a long clause.
-    static constexpr std::size_t firstWindow = 2048;
+    static constexpr std::size_t firstWindow = 256;
     static constexpr std::size_t largestWindow = 65536;
 
     ClauseReader(UtteranceBounds::Range range, Parse parse, bool splitLongClauses)

@@ -940,6 +940,17 @@ bool keepsOpen(const std::vector<Token>& tokens, std::string_view text)
            ReadingTables::isMonth(asciiLower(text.substr(month.coreBegin, month.coreEnd - month.coreBegin)));
 }
 
+// A part with a point of its own after a number, "1 .3 .0" (a version as
+// Speech Dispatcher sends it): one, point three, point zero.
+bool continuesAfterAPause(const std::vector<Token>& tokens, const Token& token, std::string_view text)
+{
+    if (tokens.empty() || tokens.back().close || token.coreEnd - token.coreBegin < 2 ||
+        text[token.coreBegin] != '.' || !isAsciiDigit(static_cast<unsigned char>(text[token.coreBegin + 1])))
+        return false;
+    const Token& before = tokens.back();
+    return before.coreEnd > before.coreBegin && isAsciiDigit(static_cast<unsigned char>(text[before.coreEnd - 1]));
+}
+
 }  // namespace
 
 std::vector<TextNorm::Clause> parse(std::string_view input)
@@ -972,7 +983,10 @@ std::vector<TextNorm::Clause> parse(std::string_view input)
                 break;
             end = after;
         }
-        tokens.push_back(makeToken(text, i, end));
+        Token token = makeToken(text, i, end);
+        if (continuesAfterAPause(tokens, token, text))
+            close(',', clean.sourceEnd(tokens.back().end));
+        tokens.push_back(token);
         if (tokens.back().close && !keepsOpen(tokens, text))
             close(tokens.back().close, clean.sourceEnd(end));
         i = end;

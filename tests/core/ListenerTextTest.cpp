@@ -126,7 +126,9 @@ bool sameClauses(const std::vector<TextNorm::Clause>& a, const std::vector<TextN
 
 // Every cut at white space right after a closed clause: the text up to the
 // cut reads as the whole text's clauses up to there, and the text from the
-// cut on as the rest of them.
+// cut on as the rest of them. A clause that only what follows it closes (the
+// "1" of "1 .3 .0") reads as a clause of its own only with that; a reader
+// of windows never takes it as the last of one.
 void expectClauseLocal(const std::string& text)
 {
     const std::vector<TextNorm::Clause> whole = ListenerText::parse(text);
@@ -137,7 +139,8 @@ void expectClauseLocal(const std::string& text)
         const std::vector<TextNorm::Clause> before(whole.begin(), whole.begin() + std::ptrdiff_t(k + 1));
         const std::vector<TextNorm::Clause> after(whole.begin() + std::ptrdiff_t(k + 1), whole.end());
         std::string why;
-        EXPECT_TRUE(sameClauses(before, ListenerText::parse(text.substr(0, cut)), 0, why))
+        const bool closedByWhatFollows = whole[k].end == ',' && text[cut - 1] != ',';
+        EXPECT_TRUE(closedByWhatFollows || sameClauses(before, ListenerText::parse(text.substr(0, cut)), 0, why))
             << "cut at " << cut << " of \"" << text.substr(0, 80) << "\": " << why;
         EXPECT_TRUE(sameClauses(after, ListenerText::parse(text.substr(cut)), cut, why))
             << "resumed at " << cut << " of \"" << text.substr(0, 80) << "\": " << why;
