@@ -4,109 +4,57 @@ namespace {
 
 using T = PhonemeType;
 
-Phoneme formantPhoneme(T type, Formants f, double d) {
-    Phoneme p;
-    p.t = type;
-    p.f = f;
-    p.d = d;
-    return p;
-}
-
-Phoneme diphthong(Formants from, Formants to, double d) {
-    Phoneme p = formantPhoneme(T::diphthong, from, d);
-    p.f2 = to;
-    return p;
-}
-
-Phoneme fricative(std::optional<Formants> f, double d, double nf, double nb, double amp, bool voiced,
-                  bool sibilant) {
-    Phoneme p;
-    p.t = T::fricative;
-    p.f = f;
-    p.d = d;
-    p.nf = nf;
-    p.nb = nb;
-    p.amp = amp;
-    p.voiced = voiced;
-    p.sibilant = sibilant;
-    return p;
-}
-
-Phoneme stop(Formants loc, double d, double bf, double bb, bool voiced, bool asp) {
-    Phoneme p;
-    p.t = T::stop;
-    p.loc = loc;
-    p.d = d;
-    p.bf = bf;
-    p.bb = bb;
-    p.voiced = voiced;
-    p.asp = asp;
-    return p;
-}
-
-Phoneme affricate(std::vector<std::string> parts, double d) {
-    Phoneme p;
-    p.t = T::affricate;
-    p.d = d;
-    p.parts = std::move(parts);
-    return p;
-}
-
-Phoneme aspirate(double d) {
-    Phoneme p;
-    p.t = T::aspirate;
-    p.d = d;
-    return p;
-}
-
+// The vowels' formants are the averages for men of G. E. Peterson and H. L.
+// Barney, "Control methods used in a study of the vowels", JASA 24(2), 1952
+// (AX a neutral schwa between them); durations in milliseconds.
 std::unordered_map<std::string, Phoneme> buildTable() {
     return {
-        {"IY", formantPhoneme(T::vowel, {270, 2290, 3010}, 130)},
-        {"IH", formantPhoneme(T::vowel, {390, 1990, 2550}, 100)},
-        {"EH", formantPhoneme(T::vowel, {530, 1840, 2480}, 110)},
-        {"AE", formantPhoneme(T::vowel, {660, 1720, 2410}, 150)},
-        {"AA", formantPhoneme(T::vowel, {730, 1090, 2440}, 150)},
-        {"AO", formantPhoneme(T::vowel, {570, 840, 2410}, 150)},
-        {"UH", formantPhoneme(T::vowel, {440, 1020, 2240}, 100)},
-        {"UW", formantPhoneme(T::vowel, {300, 870, 2240}, 130)},
-        {"AH", formantPhoneme(T::vowel, {640, 1190, 2390}, 100)},
-        {"ER", formantPhoneme(T::vowel, {490, 1350, 1690}, 130)},
-        {"AX", formantPhoneme(T::vowel, {500, 1400, 2400}, 70)},
+        {"IY", {.t = T::vowel, .f = Formants{270, 2290, 3010}, .d = 130}},
+        {"IH", {.t = T::vowel, .f = Formants{390, 1990, 2550}, .d = 100}},
+        {"EH", {.t = T::vowel, .f = Formants{530, 1840, 2480}, .d = 110}},
+        {"AE", {.t = T::vowel, .f = Formants{660, 1720, 2410}, .d = 150}},
+        {"AA", {.t = T::vowel, .f = Formants{730, 1090, 2440}, .d = 150}},
+        {"AO", {.t = T::vowel, .f = Formants{570, 840, 2410}, .d = 150}},
+        {"UH", {.t = T::vowel, .f = Formants{440, 1020, 2240}, .d = 100}},
+        {"UW", {.t = T::vowel, .f = Formants{300, 870, 2240}, .d = 130}},
+        {"AH", {.t = T::vowel, .f = Formants{640, 1190, 2390}, .d = 100}},
+        {"ER", {.t = T::vowel, .f = Formants{490, 1350, 1690}, .d = 130}},
+        {"AX", {.t = T::vowel, .f = Formants{500, 1400, 2400}, .d = 70}},
 
-        {"EY", diphthong({530, 1840, 2480}, {330, 2200, 2900}, 170)},
-        {"AY", diphthong({730, 1090, 2440}, {330, 2200, 2900}, 190)},
-        {"OY", diphthong({570, 840, 2410}, {330, 2200, 2900}, 190)},
-        {"AW", diphthong({730, 1090, 2440}, {330, 900, 2240}, 190)},
-        {"OW", diphthong({570, 900, 2440}, {330, 870, 2240}, 170)},
+        {"EY", {.t = T::diphthong, .f = Formants{530, 1840, 2480}, .f2 = Formants{330, 2200, 2900}, .d = 170}},
+        {"AY", {.t = T::diphthong, .f = Formants{730, 1090, 2440}, .f2 = Formants{330, 2200, 2900}, .d = 190}},
+        {"OY", {.t = T::diphthong, .f = Formants{570, 840, 2410}, .f2 = Formants{330, 2200, 2900}, .d = 190}},
+        {"AW", {.t = T::diphthong, .f = Formants{730, 1090, 2440}, .f2 = Formants{330, 900, 2240}, .d = 190}},
+        {"OW", {.t = T::diphthong, .f = Formants{570, 900, 2440}, .f2 = Formants{330, 870, 2240}, .d = 170}},
 
-        {"W", formantPhoneme(T::liquid, {300, 610, 2200}, 70)},
-        {"Y", formantPhoneme(T::liquid, {280, 2100, 3000}, 70)},
-        {"R", formantPhoneme(T::liquid, {350, 1200, 1600}, 80)},
-        {"L", formantPhoneme(T::liquid, {360, 1300, 2700}, 70)},
-        {"M", formantPhoneme(T::nasal, {280, 900, 2200}, 85)},
-        {"N", formantPhoneme(T::nasal, {280, 1700, 2600}, 85)},
-        {"NG", formantPhoneme(T::nasal, {280, 2300, 2750}, 95)},
+        {"W", {.t = T::liquid, .f = Formants{300, 610, 2200}, .d = 70}},
+        {"Y", {.t = T::liquid, .f = Formants{280, 2100, 3000}, .d = 70}},
+        {"R", {.t = T::liquid, .f = Formants{350, 1200, 1600}, .d = 80}},
+        {"L", {.t = T::liquid, .f = Formants{360, 1300, 2700}, .d = 70}},
+        {"M", {.t = T::nasal, .f = Formants{280, 900, 2200}, .d = 85}},
+        {"N", {.t = T::nasal, .f = Formants{280, 1700, 2600}, .d = 85}},
+        {"NG", {.t = T::nasal, .f = Formants{280, 2300, 2750}, .d = 95}},
 
-        {"S", fricative(std::nullopt, 110, 6500, 2500, 0.45, false, true)},
-        {"SH", fricative(std::nullopt, 110, 2800, 1600, 1.2, false, true)},
-        {"F", fricative(std::nullopt, 100, 3500, 6000, 0.45, false, false)},
-        {"TH", fricative(std::nullopt, 90, 3500, 6000, 0.35, false, false)},
-        {"V", fricative(Formants{300, 1130, 2400}, 70, 3500, 6000, 0.35, true, false)},
-        {"Z", fricative(Formants{300, 1600, 2600}, 90, 6500, 2500, 0.36, true, true)},
-        {"DH", fricative(Formants{300, 1400, 2500}, 60, 3500, 6000, 0.3, true, false)},
-        {"ZH", fricative(Formants{300, 1800, 2500}, 90, 2800, 1600, 0.95, true, true)},
+        {"S", {.t = T::fricative, .d = 110, .nf = 6500, .nb = 2500, .amp = 0.45, .sibilant = true}},
+        {"SH", {.t = T::fricative, .d = 110, .nf = 2800, .nb = 1600, .amp = 1.2, .sibilant = true}},
+        {"F", {.t = T::fricative, .d = 100, .nf = 3500, .nb = 6000, .amp = 0.45}},
+        {"TH", {.t = T::fricative, .d = 90, .nf = 3500, .nb = 6000, .amp = 0.35}},
+        {"V", {.t = T::fricative, .f = Formants{300, 1130, 2400}, .d = 70, .nf = 3500, .nb = 6000, .amp = 0.35, .voiced = true}},
+        {"Z", {.t = T::fricative, .f = Formants{300, 1600, 2600}, .d = 90, .nf = 6500, .nb = 2500, .amp = 0.36, .voiced = true, .sibilant = true}},
+        {"DH", {.t = T::fricative, .f = Formants{300, 1400, 2500}, .d = 60, .nf = 3500, .nb = 6000, .amp = 0.3, .voiced = true}},
+        {"ZH", {.t = T::fricative, .f = Formants{300, 1800, 2500}, .d = 90, .nf = 2800, .nb = 1600, .amp = 0.95, .voiced = true, .sibilant = true}},
 
-        {"HH", aspirate(75)},
+        {"HH", {.t = T::aspirate, .d = 75}},
 
-        {"P", stop({400, 900, 2200}, 90, 800, 3000, false, true)},
-        {"B", stop({300, 900, 2200}, 70, 800, 3000, true, false)},
-        {"T", stop({400, 1700, 2600}, 90, 4500, 3000, false, true)},
-        {"D", stop({300, 1700, 2600}, 70, 4500, 3000, true, false)},
-        {"K", stop({400, 1800, 2200}, 100, 2000, 2000, false, true)},
-        {"G", stop({300, 1800, 2200}, 80, 2000, 2000, true, false)},
+        {"P", {.t = T::stop, .d = 90, .loc = Formants{400, 900, 2200}, .bf = 800, .bb = 3000, .asp = true}},
+        {"B", {.t = T::stop, .d = 70, .voiced = true, .loc = Formants{300, 900, 2200}, .bf = 800, .bb = 3000}},
+        {"T", {.t = T::stop, .d = 90, .loc = Formants{400, 1700, 2600}, .bf = 4500, .bb = 3000, .asp = true}},
+        {"D", {.t = T::stop, .d = 70, .voiced = true, .loc = Formants{300, 1700, 2600}, .bf = 4500, .bb = 3000}},
+        {"K", {.t = T::stop, .d = 100, .loc = Formants{400, 1800, 2200}, .bf = 2000, .bb = 2000, .asp = true}},
+        {"G", {.t = T::stop, .d = 80, .voiced = true, .loc = Formants{300, 1800, 2200}, .bf = 2000, .bb = 2000}},
 
-        {"CH", affricate({"T", "SH"}, 100)},
-        {"JH", affricate({"D", "ZH"}, 100)},
+        {"CH", {.t = T::affricate, .d = 100, .parts = {"T", "SH"}}},
+        {"JH", {.t = T::affricate, .d = 100, .parts = {"D", "ZH"}}},
     };
 }
 
