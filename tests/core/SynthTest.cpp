@@ -112,28 +112,30 @@ TEST(BuildSegments, SibilanceScalesOnlySibilants) {
     EXPECT_EQ(segmentsOf("F", '.', p)[0].af, 0.45);
 }
 
-TEST(BuildSegments, ContourOfASingleVowel) {
-    for (const auto& [end, f0m] : {std::pair{'.', 1.12 * 0.78}, {'?', 1.12 * 1.38}, {'!', 1.12 * 1.1 * 0.78},
-                                   {',', 1.12 * 0.78}}) {
-        const auto segs = segmentsOf("AA", end);
-        EXPECT_DOUBLE_EQ(segs[0].f0m, f0m) << end;
-        EXPECT_EQ(segs[1].f0m, 1.0);
-    }
-}
-
-TEST(BuildSegments, ContourDeclinesAndMovesTheLastTwoVoicedSegments) {
+// The contour's own numbers are held by the golden renders; here, its shape:
+// the pitch declines over the clause, a question ends rising and a statement
+// falling, and an exclamation is lifted throughout.
+TEST(BuildSegments, ContourDeclinesAndEndsRisingOrFalling) {
     // AA T AA S: AA, closure, burst, aspiration, AA, S; S is voiceless.
-    const auto segs = segmentsOf("AA T AA S", '?');
-    ASSERT_EQ(segs.size(), 7u);
-    const double n = 6;
-    const std::vector<double> expected{
-        (1.12 - 0.22 * 0 / n) * 1.19, 1.12 - 0.22 * 1 / n, 1.12 - 0.22 * 2 / n,
-        1.12 - 0.22 * 3 / n,          (1.12 - 0.22 * 4 / n) * 1.38, 1.12 - 0.22 * 5 / n};
-    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_DOUBLE_EQ(segs[k].f0m, expected[k]) << k;
+    const auto question = segmentsOf("AA T AA S", '?');
+    const auto statement = segmentsOf("AA T AA S", '.');
+    const auto exclamation = segmentsOf("AA T AA S", '!');
+    ASSERT_EQ(question.size(), 7u);
+    ASSERT_EQ(statement.size(), 7u);
+    const std::vector<std::size_t> plain{1, 2, 3, 5};  // what the clause's end leaves alone
+    for (std::size_t k = 0; k + 1 < plain.size(); ++k)
+        EXPECT_GT(statement[plain[k]].f0m, statement[plain[k + 1]].f0m) << plain[k];
+    for (std::size_t k : plain) {
+        EXPECT_EQ(question[k].f0m, statement[k].f0m) << k;
+        EXPECT_GT(exclamation[k].f0m, statement[k].f0m) << k;
+    }
+    EXPECT_GT(question[4].f0m, question[3].f0m);
+    EXPECT_LT(statement[4].f0m, statement[3].f0m);
+    EXPECT_GT(question[0].f0m, statement[0].f0m);
     // Unknown symbols neither emit nor count.
     const auto withUnknown = segmentsOf("AA XX T AA S", '?');
-    ASSERT_EQ(withUnknown.size(), segs.size());
-    for (std::size_t k = 0; k < segs.size(); ++k) EXPECT_EQ(withUnknown[k].f0m, segs[k].f0m);
+    ASSERT_EQ(withUnknown.size(), question.size());
+    for (std::size_t k = 0; k < question.size(); ++k) EXPECT_EQ(withUnknown[k].f0m, question[k].f0m);
 }
 
 // ---- voice layers ----
