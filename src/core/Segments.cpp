@@ -133,7 +133,11 @@ void emitPhoneme(std::vector<Segment>& out, const Phoneme& ph, const std::vector
 }
 
 // Declination over the clause, a lift for exclamations and a final rise or fall
-// on the last two voiced segments.
+// on the last two voiced segments: the shape of the usual description of
+// English intonation, a declination line with a terminal rise or fall (J. 't
+// Hart, R. Collier and A. Cohen, "A perceptual study of intonation", 1990).
+// The numbers (from 1.12 down to 0.90 of the voice's pitch, a rise of 38% or
+// a fall of 22%, a lift of 10%) are this voice's own.
 void applyContour(std::vector<Segment>& segments, std::size_t start, char end) {
     const std::size_t n = segments.size() - start;
     if (n == 0) return;
