@@ -44,8 +44,7 @@ void run(Voice::State& state, const SynthParams& p, double amp, std::size_t begi
             s.fricationResonator.k = tuning.frication;
         }
         // The source gains (voicing 0.5, aspiration 0.06, frication 0.35) are
-        // this voice's own balance, set by ear against the reference renders,
-        // not taken from a published synthesiser.
+        // this voice's own balance, not taken from a published synthesiser.
         const double x = 0.5 * v * source + 0.06 * ah * w;
         const double voiced = s.cascade[3](s.cascade[2](s.cascade[1](s.cascade[0](x))));
         const double noise = s.fricationResonator(s.noiseLowPass(w));
