@@ -167,7 +167,7 @@ void UtteranceStream::expectLength() {
 }
 
 // Renders at least as far as the next samples and the limiter's look-ahead
-// need, and, once the first chunk is out, up to mostAhead beyond them: soon
+// need, and, once the first step is finished, up to mostAhead beyond them: soon
 // after the start the level is set from seconds of what is to come. A call
 // renders ahead as much as has been rendered so far, up to a few blocks of
 // the layers: its work stays within the time the audio already rendered
@@ -179,7 +179,7 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
     std::size_t target = wanted + Synth::LiveEffects::lookAhead;
     const std::size_t goal = m_finishedEnd + mostAhead;
     const std::size_t aheadPerCall = std::clamp(rendered, leastPerCall, mostPerCall);
-    if (m_position > 0 && goal >= rendered + leastPerCall)
+    if (m_finishedEnd > 0 && goal >= rendered + leastPerCall)
         target = std::max(target, std::min(goal, rendered + aheadPerCall));
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;

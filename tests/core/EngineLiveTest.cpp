@@ -173,3 +173,22 @@ TEST(EngineCancel, AtAnyMomentInBothWays) {
 }
 
 }  // namespace
+
+// A player asks for chunks of its own size: the samples are the same
+// whatever the size, and however the work was shared out.
+TEST(EngineLiveChunks, TheSamplesDoNotDependOnTheChunkSize) {
+    const std::string text = texts.back();
+    for (const char* voice : {"CLASSIC", "HARMONIZER"}) {
+        std::vector<std::int16_t> first;
+        for (const std::size_t chunk : {std::size_t(1024), std::size_t(7), std::size_t(882), std::size_t(16384)}) {
+            Engine engine;
+            engine.setVoice(*Presets::findStock(voice));
+            engine.setChunkSamples(chunk);
+            const std::vector<std::int16_t> samples = speak(engine, text, SpeakOptions::Rendering::live).samples;
+            if (first.empty())
+                first = samples;
+            else
+                EXPECT_TRUE(samples == first) << voice << " in chunks of " << chunk;
+        }
+    }
+}
