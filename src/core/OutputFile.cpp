@@ -132,7 +132,7 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) {
+OutputFile::OutputFile(const std::string& path, unsigned newFileMode) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
         if (const int stream = standardStreamNamed(info); stream >= 0) {
@@ -160,12 +160,12 @@ OutputFile::OutputFile(const std::string& path) {
     }
 
     const std::string folder = folderOf(target);
-    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(newFileMode));
     if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here: a named temporary, removed on failure.
         for (unsigned attempt = 0; m_fd < 0; ++attempt) {
             m_temporary = temporaryName(target, attempt);
-            m_fd = ::open(m_temporary.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+            m_fd = ::open(m_temporary.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode_t(newFileMode));
             if (m_fd < 0 && errno != EEXIST) break;
         }
         if (m_fd < 0) m_temporary.clear();

@@ -8,15 +8,7 @@
 
 #include <vantrel.h>
 
-static int failures = 0;
-
-#define CHECK(condition)                                                      \
-    do {                                                                      \
-        if (!(condition)) {                                                   \
-            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                       \
-        }                                                                     \
-    } while (0)
+#include "check.h"
 
 /* Speaks text; returns the sample count and counts word events. */
 static size_t speak(vantrel_engine *engine, const char *text, unsigned flags, int *words, int *status) {

@@ -215,12 +215,20 @@ class SavedVoices(Scratch):
                 self.assertEqual(self.audio(["--say", text, "--voice", name, "--out", "-", "--raw"] + AS_RENDER),
                                  self.rendered(text, stock))
 
-    def test_damaged_store_lists_the_stock_voices(self):
+    def test_damaged_store_lists_the_stock_voices_and_says_why(self):
         folder = os.path.join(self.cwd, "vantrel")
         os.mkdir(folder)
-        with open(os.path.join(folder, "vantrel.conf"), "w") as f:
-            f.write('[General]\ncustomPresets=@ByteArray({"BROKEN": )\n')
-        self.assertEqual(self.audio(["--voices"]).decode().splitlines(), STOCK)
+        store = os.path.join(folder, "preferences.json")
+        with open(store, "w") as f:
+            f.write('{"customPresets": {"BROKEN": ')
+        r = self.run_exe(["--voices"])
+        self.assertEqual((r.returncode, r.stdout.decode().splitlines()), (0, STOCK))
+        self.assertIn(b"warning: saved voices left out: " + store.encode() + b" is not a preferences file",
+                      r.stderr)
+        r = self.run_exe(["--say", "x", "--voice", "broken", "--out", "-"])
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"warning: saved voices left out: ", r.stderr)
+        self.assertIn(b'error: unknown voice "broken"', r.stderr)
 
 
 class Streaming(Scratch):
