@@ -55,6 +55,8 @@ int main(void) {
     CHECK(vantrel_set_prosody(engine, 10, -10, 0) == 0);
     CHECK(vantrel_set_chunk_samples(engine, 2048) == 0);
     CHECK(vantrel_version() != NULL);
+    CHECK(vantrel_last_error(engine) == VANTREL_ERROR_NONE);
+    CHECK(strcmp(vantrel_strerror(VANTREL_ERROR_UNKNOWN_VOICE), "unknown voice") == 0);
 
     static const char text[] = "A guest in your process.";
     CHECK(vantrel_start(engine, text, strlen(text), VANTREL_LIVE | VANTREL_FULL_READING) == 0);

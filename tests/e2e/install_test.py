@@ -80,6 +80,14 @@ class Install(unittest.TestCase):
         self.sh("cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -o speak")
         self.check_example('LD_LIBRARY_PATH="$(pkg-config --variable=libdir vantrel)" ', "speak")
 
+    def test_example_says_why_a_voice_is_refused(self):
+        self.sh("cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -o speak-voice")
+        r = subprocess.run(["sh", "-c", 'LD_LIBRARY_PATH="$(pkg-config --variable=libdir vantrel)" '
+                            "./speak-voice 'Hi.' out-voice.wav 'no such voice'"],
+                           cwd=self.work, env=self.env, capture_output=True, timeout=300)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (1, b"", b"no such voice: unknown voice\n"))
+        self.assertFalse(os.path.exists(os.path.join(self.work, "out-voice.wav")))
+
     def test_example_with_an_rpath(self):
         self.sh('cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -Wl,-rpath,"$(pkg-config --variable=libdir vantrel)"'
                 " -o speak-rpath")
