@@ -142,6 +142,15 @@ int vantrel_set_chunk_samples(vantrel_engine* engine, size_t samples) {
 
 const char* vantrel_version(void) { return VANTREL_VERSION; }
 
+int vantrel_set_threads(vantrel_engine* engine, int threads) {
+    if (!engine) return -1;
+    return guard(engine, -1, [&] {
+        if (threads < 1) return refuse(engine, VANTREL_ERROR_OUT_OF_RANGE, -1);
+        engine->engine.setThreads(threads);
+        return 0;
+    });
+}
+
 int vantrel_last_error(const vantrel_engine* engine) {
     return engine ? engine->lastError : VANTREL_ERROR_BAD_ARGUMENT;
 }

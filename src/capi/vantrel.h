@@ -94,6 +94,14 @@ VANTREL_API void vantrel_cancel(vantrel_engine *engine);
 VANTREL_API int vantrel_set_chunk_samples(vantrel_engine *engine, size_t samples);
 /* The library's version, "1.3.0". */
 VANTREL_API const char *vantrel_version(void);
+/* How many threads render: 1 keeps all the work on the thread that calls
+ * vantrel_next, and no thread is ever started (as a real-time caller, or a
+ * host with many engines, may need); 2, the default, lets a thread of the
+ * engine's own share it (started at the first text, kept until
+ * vantrel_free); more count as 2. The samples are the same either way. It
+ * applies from the next utterance on: 0, or -1 for less than 1 (nothing
+ * changes). */
+VANTREL_API int vantrel_set_threads(vantrel_engine *engine, int threads);
 
 /* Why a call failed. Every call on an engine except vantrel_cancel sets its
  * last error: VANTREL_ERROR_NONE when the call succeeds (vantrel_next: a

@@ -54,6 +54,7 @@ int main(void) {
     CHECK(vantrel_set_voice(engine, "guest voice") == 0);
     CHECK(vantrel_set_prosody(engine, 10, -10, 0) == 0);
     CHECK(vantrel_set_chunk_samples(engine, 2048) == 0);
+    CHECK(vantrel_set_threads(engine, 1) == 0);
     CHECK(vantrel_version() != NULL);
     CHECK(vantrel_last_error(engine) == VANTREL_ERROR_NONE);
     CHECK(strcmp(vantrel_strerror(VANTREL_ERROR_UNKNOWN_VOICE), "unknown voice") == 0);

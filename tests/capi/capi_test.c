@@ -2,6 +2,8 @@
  * libvantrel.so.1. Checks the error returns and their reasons, the voices,
  * a whole text with its word events, prosody and cancel. Exits 0 when every
  * check holds. */
+#define _POSIX_C_SOURCE 200809L
+#include <dirent.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -15,6 +17,47 @@
 /* The call gave its error return for this reason. */
 #define REFUSED(call, failure, error) CHECK((call) == (failure) && vantrel_last_error(engine) == (error))
 #define SUCCEEDED(call, success) CHECK((call) == (success) && vantrel_last_error(engine) == VANTREL_ERROR_NONE)
+
+/* Threads of this process. */
+static int threadCount(void) {
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    int count = 0;
+    for (struct dirent *entry; (entry = readdir(tasks));)
+        if (entry->d_name[0] != '.') ++count;
+    closedir(tasks);
+    return count;
+}
+
+/* This process's address space in kB. */
+static long addressSpace(void) {
+    FILE *status = fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kb = -1;
+    while (fgets(line, sizeof line, status))
+        if (sscanf(line, "VmSize: %ld kB", &kb) == 1) break;
+    fclose(status);
+    return kb;
+}
+
+/* The samples of a text, hashed (FNV-1a), and how many; with threads > 0,
+ * the engine is set to that many after the first chunk. */
+static uint64_t fingerprint(vantrel_engine *engine, const char *text, int threads, size_t *count) {
+    uint64_t hash = 14695981039346656037u;
+    vantrel_chunk chunk;
+    *count = 0;
+    CHECK(vantrel_start(engine, text, strlen(text), 0) == 0);
+    while (vantrel_next(engine, &chunk) == 1) {
+        for (size_t k = 0; k < chunk.sample_count; ++k) {
+            hash = (hash ^ (uint16_t)chunk.samples[k]) * 1099511628211u;
+        }
+        if (*count == 0 && threads > 0) CHECK(vantrel_set_threads(engine, threads) == 0);
+        *count += chunk.sample_count;
+    }
+    CHECK(vantrel_last_error(engine) == VANTREL_ERROR_NONE);
+    return hash;
+}
 
 /* Speaks text; returns the sample count and counts word events. */
 static size_t speak(vantrel_engine *engine, const char *text, unsigned flags, int *words, int *status) {
@@ -107,6 +150,39 @@ int main(void) {
     REFUSED(vantrel_next(engine, &chunk), -1, VANTREL_ERROR_CANCELLED);
     CHECK(speak(engine, "Hello, world. How are you?", 0, &words, &status) == plain && status == 0);
     CHECK(vantrel_last_error(engine) == VANTREL_ERROR_NONE);
+
+    /* Threads: with one, the engine starts none, and its samples are those
+     * of two. Back to one, its thread ends. */
+    REFUSED(vantrel_set_threads(engine, 0), -1, VANTREL_ERROR_OUT_OF_RANGE);
+    CHECK(vantrel_set_threads(NULL, 1) == -1);
+    static const char threaded[] = "Threads or none, the same voice. It says the same thing.";
+    vantrel_engine *alone = vantrel_new(), *shared = vantrel_new();
+    const int threads = threadCount();
+    size_t aloneCount = 0, sharedCount = 0;
+    CHECK(vantrel_set_threads(alone, 1) == 0);
+    const uint64_t aloneHash = fingerprint(alone, threaded, 0, &aloneCount);
+    CHECK(threadCount() == threads);
+    const uint64_t sharedHash = fingerprint(shared, threaded, 0, &sharedCount);
+    CHECK(threadCount() == threads + 1);
+    CHECK(aloneCount == sharedCount && aloneHash == sharedHash && aloneCount > 0);
+    CHECK(vantrel_set_threads(shared, 1) == 0);
+    CHECK(threadCount() == threads);
+    /* Changed in the middle of a text, either way. */
+    CHECK(fingerprint(shared, threaded, 2, &sharedCount) == aloneHash && sharedCount == aloneCount);
+    CHECK(fingerprint(shared, threaded, 1, &sharedCount) == aloneHash && sharedCount == aloneCount);
+    CHECK(threadCount() == threads);
+    vantrel_free(alone);
+    vantrel_free(shared);
+
+    /* A new engine reserves no memory for a text it has not been given:
+     * a hundred of them take less than an hour of samples would. */
+    enum { engines = 100 };
+    vantrel_engine *many[engines];
+    const long before = addressSpace();
+    for (int k = 0; k < engines; ++k) many[k] = vantrel_new();
+    const long grown = addressSpace() - before;
+    CHECK(before > 0 && grown < 44100L * 3600 * 8 / 1024);
+    for (int k = 0; k < engines; ++k) vantrel_free(many[k]);
 
     vantrel_free(engine);
     if (failures) fprintf(stderr, "%d checks failed\n", failures);
