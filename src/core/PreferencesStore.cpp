@@ -106,7 +106,8 @@ private:
 // or empty with the reason in problem.
 std::string keepAside(const std::filesystem::path& store, std::string& problem) {
     for (int n = 1;; ++n) {
-        const std::string aside = store.string() + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
+        std::string aside = store.string() + ".damaged";
+        if (n > 1) aside.append(1, '-').append(std::to_string(n));
         if (::renameat2(AT_FDCWD, store.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
         if (errno != EEXIST) {
             problem = "cannot keep the damaged " + store.string() + " aside: " + std::strerror(errno);
