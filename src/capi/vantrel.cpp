@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "Engine.h"
+#include "SampleRate.h"
 #include "VoiceCatalog.h"
+
+// The header states the rate as a number, for C.
+static_assert(VANTREL_SAMPLE_RATE == Audio::sampleRate);
 
 struct vantrel_engine {
     Engine engine;

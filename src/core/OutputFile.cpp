@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RetryingIo.h"
+
 namespace {
 
 // As the kernel's own limit on links followed in one lookup.
@@ -78,34 +80,6 @@ std::string temporaryName(const std::string& target, unsigned attempt) {
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return folderOf(target) + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) + "-" +
            std::to_string(now.tv_nsec + attempt) + ".tmp";
-}
-
-int writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        // The kernel caps one call at about 2 GB.
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += done;
-        size -= std::size_t(done);
-    }
-    return 0;
-}
-
-int writeAllAt(int fd, std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += done;
-        offset += std::uint64_t(done);
-        size -= std::size_t(done);
-    }
-    return 0;
 }
 
 // Gives the unnamed temporary fd a name beside target, from which it is
@@ -193,7 +167,7 @@ std::string OutputFile::errorText() const { return std::strerror(m_error); }
 
 bool OutputFile::write(const void* data, std::size_t size) {
     if (m_error) return false;
-    if (const int err = writeAll(m_fd, static_cast<const std::uint8_t*>(data), size)) fail(err);
+    if (const int err = RetryingIo::writeAll(m_fd, data, size)) fail(err);
     return !m_error;
 }
 
@@ -203,7 +177,7 @@ bool OutputFile::writeAt(std::uint64_t offset, const void* data, std::size_t siz
         fail(ESPIPE);
         return false;
     }
-    if (const int err = writeAllAt(m_fd, offset, static_cast<const std::uint8_t*>(data), size)) fail(err);
+    if (const int err = RetryingIo::writeAllAt(m_fd, offset, data, size)) fail(err);
     return !m_error;
 }
 

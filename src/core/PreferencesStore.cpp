@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "OutputFile.h"
+#include "RetryingIo.h"
 
 using nlohmann::json;
 
@@ -37,8 +38,7 @@ int readAll(const std::filesystem::path& path, std::string& bytes) {
     char buffer[1 << 16];
     int err = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryingIo::read(fd, buffer, sizeof buffer);
         if (n <= 0) {
             err = n < 0 ? errno : 0;
             break;
