@@ -20,9 +20,9 @@ using nlohmann::json;
 
 namespace {
 
-const std::string textKey = "lastText";
-const std::string paramsKey = "lastParams";
-const std::string customKey = "customPresets";
+constexpr const char* textKey = PreferencesStore::textKey;
+constexpr const char* paramsKey = PreferencesStore::paramsKey;
+constexpr const char* customKey = PreferencesStore::customKey;
 
 // Long enough for any other process's read-modify-write; a lock still held
 // then belongs to a hung process, and the change goes ahead without it.

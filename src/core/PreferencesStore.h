@@ -27,6 +27,11 @@
 
 class PreferencesStore {
 public:
+    // The entries' keys, as every version has named them.
+    static constexpr const char* textKey = "lastText";
+    static constexpr const char* paramsKey = "lastParams";
+    static constexpr const char* customKey = "customPresets";
+
     struct Entries {
         std::optional<std::string> text;
         std::optional<SynthParams> params;

@@ -15,11 +15,11 @@ std::string storedBytes(const QSettings& settings, const QString& key) {
 PreferencesStore::Entries readEarlierSettings() {
     const QSettings settings(Preferences::earlierSettingsFile(), QSettings::IniFormat);
     PreferencesStore::Entries entries;
-    if (const QVariant text = settings.value(QStringLiteral("lastText")); text.typeId() == QMetaType::QString)
-        entries.text = text.toString().toStdString();
-    entries.params = decodeParams(storedBytes(settings, QStringLiteral("lastParams")));
+    const QVariant text = settings.value(QLatin1String(PreferencesStore::textKey));
+    if (text.typeId() == QMetaType::QString) entries.text = text.toString().toStdString();
+    entries.params = decodeParams(storedBytes(settings, QLatin1String(PreferencesStore::paramsKey)));
     entries.customPresets =
-        decodePresetMap(storedBytes(settings, QStringLiteral("customPresets"))).value_or(PresetMap{});
+        decodePresetMap(storedBytes(settings, QLatin1String(PreferencesStore::customKey))).value_or(PresetMap{});
     return entries;
 }
 

@@ -8,7 +8,6 @@ sanitizer's own flags, which its library needs). The example's WAV must be the g
 text, its word lines those of the text."""
 import glob
 import hashlib
-import json
 import os
 import shutil
 import subprocess
@@ -16,17 +15,17 @@ import sys
 import tempfile
 import unittest
 
+import golden
+
 BUILD = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEXT = "Hello, world."
 
 
 def golden_sha256(text):
-    with open(os.path.join(ROOT, "tests", "golden", "render.jsonl"), encoding="utf-8") as f:
-        for line in f:
-            case = json.loads(line)
-            if case["args"][1] == text and case["args"][4] == "CLASSIC":
-                return case["wav_sha256"]
+    for case in golden.load_cases():
+        if case["args"][1] == text and case["args"][4] == "CLASSIC":
+            return case["wav_sha256"]
     raise LookupError(text)
 
 
