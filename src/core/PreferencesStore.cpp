@@ -1,11 +1,9 @@
 #include "PreferencesStore.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,11 +21,6 @@ namespace {
 constexpr const char* textKey = PreferencesStore::textKey;
 constexpr const char* paramsKey = PreferencesStore::paramsKey;
 constexpr const char* customKey = PreferencesStore::customKey;
-
-// Long enough for any other process's read-modify-write; a lock still held
-// then belongs to a hung process, and the change goes ahead without it.
-constexpr auto lockWait = std::chrono::seconds(5);
-constexpr auto lockRetry = std::chrono::milliseconds(10);
 
 // The file's bytes, or the errno value that stopped the reading; a missing
 // file reads as empty.
@@ -79,18 +72,18 @@ PreferencesStore::Entries entriesOf(const json& object) {
     return entries;
 }
 
-// An exclusive lock on a file beside the store, held while it lives; the
-// kernel lets go of it when its process ends.
+// An exclusive lock on a file beside the store, held while it lives. The
+// kernel lets go of it when its holder ends, even killed, so the wait is at
+// most another process's read-modify-write; a change made without it could
+// drop another's, so it is waited for.
 class StoreLock {
 public:
     explicit StoreLock(const std::filesystem::path& store) {
         const std::string name = store.string() + ".lock";
         m_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) return;
-        const auto deadline = std::chrono::steady_clock::now() + lockWait;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(lockRetry);
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
     ~StoreLock() {
         if (m_fd >= 0) ::close(m_fd);
