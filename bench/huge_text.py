@@ -8,6 +8,7 @@ linearly with the length.
 The window's own first paint and typing in a 1 MB text are measured by
 build/bench/TextBench."""
 import argparse
+import json
 import os
 import subprocess
 import tempfile
@@ -19,16 +20,15 @@ SENTENCE = "The quick brown fox jumps over a lazy dog, and then it rests. "
 
 
 def prose(size):
-    paragraph = (SENTENCE * 10).strip() + "\\n"  # QSettings' escape for a line feed
+    paragraph = (SENTENCE * 10).strip() + "\n"
     return (paragraph * (size // len(paragraph) + 1))[:size]
 
 
 def snapshot(exe, text):
     with tempfile.TemporaryDirectory() as home:
         os.makedirs(os.path.join(home, "vantrel"))
-        with open(os.path.join(home, "vantrel", "vantrel.conf"), "w") as f:
-            # Quoted, as QSettings writes a text with commas in it.
-            f.write('[General]\nlastText="' + text + '"\n')
+        with open(os.path.join(home, "vantrel", "preferences.json"), "w") as f:
+            json.dump({"lastText": text}, f)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=home)
         env.pop("DISPLAY", None)
         start = time.monotonic()

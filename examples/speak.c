@@ -1,8 +1,9 @@
 /* Speaks a text into a WAV file with the Vantrel library, printing each word
- * as it comes. Build against an installed Vantrel:
+ * as it comes; a voice may be named after the file. Build against an
+ * installed Vantrel:
  *
  *     cc speak.c $(pkg-config --cflags --libs vantrel) -o speak
- *     ./speak "Hello, world." hello.wav
+ *     ./speak "Hello, world." hello.wav [VOICE]
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -20,19 +21,31 @@ static void put16(FILE *out, uint16_t v) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s TEXT OUT.wav\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s TEXT OUT.wav [VOICE]\n", argv[0]);
         return 2;
     }
     const char *text = argv[1];
+    vantrel_engine *engine = vantrel_new();
+    if (!engine) {
+        fprintf(stderr, "could not make an engine\n");
+        return 1;
+    }
+    /* After an error return, the engine says why. */
+    if (argc == 4 && vantrel_set_voice(engine, argv[3]) != 0) {
+        fprintf(stderr, "%s: %s\n", argv[3], vantrel_strerror(vantrel_last_error(engine)));
+        vantrel_free(engine);
+        return 1;
+    }
+    if (vantrel_start(engine, text, strlen(text), 0) != 0) {
+        fprintf(stderr, "could not start: %s\n", vantrel_strerror(vantrel_last_error(engine)));
+        vantrel_free(engine);
+        return 1;
+    }
     FILE *out = fopen(argv[2], "wb");
     if (!out) {
         perror(argv[2]);
-        return 1;
-    }
-    vantrel_engine *engine = vantrel_new();
-    if (!engine || vantrel_start(engine, text, strlen(text), 0) != 0) {
-        fprintf(stderr, "could not start the engine\n");
+        vantrel_free(engine);
         return 1;
     }
 
@@ -60,15 +73,17 @@ int main(int argc, char **argv) {
         for (size_t k = 0; k < chunk.sample_count; ++k) put16(out, (uint16_t)chunk.samples[k]);
         samples += (uint32_t)chunk.sample_count;
     }
+    if (status != 0) fprintf(stderr, "speaking stopped: %s\n", vantrel_strerror(vantrel_last_error(engine)));
     vantrel_free(engine);
 
     fseek(out, 4, SEEK_SET);
     put32(out, 36 + 2 * samples);
     fseek(out, 40, SEEK_SET);
     put32(out, 2 * samples);
-    if (fclose(out) != 0 || status != 0) {
+    if (fclose(out) != 0) {
         fprintf(stderr, "could not write %s\n", argv[2]);
         return 1;
     }
+    if (status != 0) return 1;
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +21,7 @@
 
 #include "CRTButton.h"
 #include "ContentView.h"
+#include "PreferencesStore.h"
 #include "SpeechService.h"
 #include "Theme.h"
 #include "VoiceModel.h"
@@ -46,10 +46,7 @@ QString word(qsizetype size) { return QString(size, QLatin1Char('x')); }
 // A start with text stored: the model reads it and transcribes it, and its
 // window is built, shown and painted once.
 void firstPaint(benchmark::State& state, const QString& text) {
-    {
-        QSettings store(QStringLiteral("vantrel"), QStringLiteral("vantrel"));
-        store.setValue(QStringLiteral("lastText"), text);
-    }
+    PreferencesStore().setTextAndParams(text.toStdString(), SynthParams{});
     for (auto _ : state) {
         VoiceModel model(false, false);
         ContentView view(&model);

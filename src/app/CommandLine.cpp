@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PrintablePath.h"
+#include "Prosody.h"
 #include "Unicode.h"
 #include "WholeNumber.h"
 
@@ -52,7 +53,7 @@ struct Option {
     Scope scope;
 };
 
-constexpr const char* number = "a whole number from -100 to 100";
+constexpr const char* number = Prosody::scale;
 
 constexpr Option options[] = {
     {"--say", "a text", Scope::mode},
@@ -158,7 +159,7 @@ private:
         } else if (name == "--voice") {
             speech.voices.push_back(Unicode::sanitize(value));
         } else if (name == "--rate" || name == "--pitch" || name == "--volume") {
-            const auto level = wholeNumber(value, -100, 100);
+            const auto level = wholeNumber(value, Prosody::lowest, Prosody::highest);
             if (!level)
                 refuse(std::string(name) + " takes " + number + ", not \"" + printablePath(value) + "\"");
             else

@@ -43,6 +43,13 @@ int openInput(const std::string& path, std::string& problem) {
     return fd;
 }
 
+// The saved voices are the user's: a store that cannot be read is said, not
+// passed over in silence.
+void warnAboutSavedVoices(const VoiceCatalog& voices) {
+    if (!voices.problem().empty())
+        StandardStreams::printErrorLine("warning: saved voices left out: " + printablePath(voices.problem()));
+}
+
 }  // namespace
 
 int sayMode(const CommandLine& command) {
@@ -55,7 +62,10 @@ int sayMode(const CommandLine& command) {
         VoiceCatalog voices;
         for (const std::string& name : speech.voices) {
             const auto voice = voices.find(name);
-            if (!voice) return fail("unknown voice \"" + printablePath(name) + "\" (vantrel --voices lists them)");
+            if (!voice) {
+                warnAboutSavedVoices(voices);
+                return fail("unknown voice \"" + printablePath(name) + "\" (vantrel --voices lists them)");
+            }
             engine.setVoice(*voice);
         }
     }
@@ -117,5 +127,6 @@ int voicesMode() {
     VoiceCatalog catalog;
     // A name cannot break the list into two lines.
     for (const VoiceCatalog::Voice& voice : catalog.voices()) StandardStreams::printLine(printablePath(voice.name));
+    warnAboutSavedVoices(catalog);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include <unistd.h>
+#include "RetryingIo.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ bool UtteranceReader::readMore() {
     m_from = 0;
     const std::size_t had = m_buffer.size();
     m_buffer.resize(had + readSize);
-    ssize_t n;
-    do n = ::read(m_fd, m_buffer.data() + had, readSize);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = RetryingIo::read(m_fd, m_buffer.data() + had, readSize);
     m_buffer.resize(had + std::size_t(n > 0 ? n : 0));
     if (n > 0) return true;
     m_ended = true;

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* version = "1.3.0";
+constexpr const char* version = VANTREL_VERSION;
 // The status of a command line that cannot be understood, as GNU tools have it.
 constexpr int usageStatus = 2;
 

@@ -30,7 +30,11 @@
  *   for anything played or streamed.
  *
  * Text is UTF-8; invalid bytes read as U+FFFD. Nothing is printed, nothing
- * ends the process, and a NULL engine or text is an error return.
+ * ends the process, and a NULL engine or text is an error return. After an
+ * error return, vantrel_last_error says why:
+ *
+ *     if (vantrel_set_voice(engine, name) != 0)
+ *         fprintf(stderr, "%s: %s\n", name, vantrel_strerror(vantrel_last_error(engine)));
  */
 #ifndef VANTREL_H
 #define VANTREL_H
@@ -107,6 +111,32 @@ VANTREL_API void vantrel_cancel(vantrel_engine *engine);
 VANTREL_API int vantrel_set_chunk_samples(vantrel_engine *engine, size_t samples);
 /* The library's version, "1.3.0". */
 VANTREL_API const char *vantrel_version(void);
+/* How many threads render: 1 keeps all the work on the thread that calls
+ * vantrel_next, and no thread is ever started (as a real-time caller, or a
+ * host with many engines, may need); 2, the default, lets a thread of the
+ * engine's own share it (started at the first text, kept until
+ * vantrel_free); more count as 2. The samples are the same either way. It
+ * applies from the next utterance on: 0, or -1 for less than 1 (nothing
+ * changes). */
+VANTREL_API int vantrel_set_threads(vantrel_engine *engine, int threads);
+
+/* Why a call failed. Every call on an engine except vantrel_cancel sets its
+ * last error: VANTREL_ERROR_NONE when the call succeeds (vantrel_next: a
+ * chunk, or the end of the text), the reason when it gives its error return. */
+enum {
+    VANTREL_ERROR_NONE = 0,
+    VANTREL_ERROR_CANCELLED = 1,     /* vantrel_next after vantrel_cancel */
+    VANTREL_ERROR_BAD_ARGUMENT = 2,  /* a NULL pointer where one is needed */
+    VANTREL_ERROR_UNKNOWN_VOICE = 3, /* no voice of that name */
+    VANTREL_ERROR_OUT_OF_RANGE = 4,  /* a number outside what the call takes */
+    VANTREL_ERROR_OUT_OF_MEMORY = 5, /* memory, or a thread, could not be had */
+    VANTREL_ERROR_TEXT_TOO_LONG = 6  /* a text longer than the engine can hold */
+};
+/* The error of the engine's last call; VANTREL_ERROR_BAD_ARGUMENT for NULL. */
+VANTREL_API int vantrel_last_error(const vantrel_engine *engine);
+/* A short English description of an error, such as "unknown voice"; never
+ * NULL, "unknown error" for a number that is none of the above. */
+VANTREL_API const char *vantrel_strerror(int error);
 
 #ifdef __cplusplus
 }

@@ -26,7 +26,14 @@ bool Engine::setProsody(const Prosody& prosody) {
 }
 
 void Engine::setThreads(int threads) {
-    if (threads <= 1)
+    m_ownThread = threads > 1;
+    applyThreads();
+}
+
+// Between utterances only: a stream works with the worker it was given.
+void Engine::applyThreads() {
+    if (m_stream) return;
+    if (!m_ownThread)
         m_worker.reset();
     else if (!m_worker)
         m_worker = std::make_unique<WorkerThread>();
@@ -74,6 +81,7 @@ UtteranceStream::Tools Engine::tools() {
 // end of the text.
 bool Engine::openStream() {
     if (!m_source) return false;
+    applyThreads();
     SpokenText& source = *m_source;
     Utterance start;
     if (m_rest) {

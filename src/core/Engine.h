@@ -73,8 +73,10 @@ public:
     // clause ends (inside a clause only when one clause alone is longer). At
     // most, and unless set, the one-hour limit.
     void setLongestUtterance(std::size_t samples) { m_longest = std::clamp<std::size_t>(samples, 1, Synth::maxSamples); }
-    // 1: every sample is computed on the caller's thread; 2 (the default): a
-    // second thread of the engine's own shares the work.
+    // 1: every sample is computed on the caller's thread, and the engine's
+    // own thread, if it had one, ends; 2 or more (the default 2): a second
+    // thread of the engine's own shares the work. Samples are the same
+    // either way. An utterance already under way keeps the threads it has.
     void setThreads(int threads);
 
     // Takes a copy of the text and returns at once; the work happens in next().
@@ -103,11 +105,13 @@ private:
     std::optional<Synth::VoiceLevel> levelOf(const SynthParams& params);
     Status cancelled();
     void reset();
+    void applyThreads();
 
     SynthParams m_voice;
     Prosody m_prosody;
     std::size_t m_chunkSamples = 1024;
     std::size_t m_longest = Synth::maxSamples;
+    bool m_ownThread = true;  // a second thread may share the work
 
     std::unique_ptr<SpokenText> m_source;         // the text being spoken
     std::optional<ClauseReader> m_reader;         // its utterance being read

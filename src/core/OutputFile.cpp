@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RetryingIo.h"
+
 namespace {
 
 // As the kernel's own limit on links followed in one lookup.
@@ -80,34 +82,6 @@ std::string temporaryName(const std::string& target, unsigned attempt) {
            std::to_string(now.tv_nsec + attempt) + ".tmp";
 }
 
-int writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        // The kernel caps one call at about 2 GB.
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += done;
-        size -= std::size_t(done);
-    }
-    return 0;
-}
-
-int writeAllAt(int fd, std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += done;
-        offset += std::uint64_t(done);
-        size -= std::size_t(done);
-    }
-    return 0;
-}
-
 // Gives the unnamed temporary fd a name beside target, from which it is
 // renamed; a kill between the two leaves that name behind, nothing else does.
 int nameTemporary(int fd, const std::string& target, std::string& name) {
@@ -132,7 +106,7 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) {
+OutputFile::OutputFile(const std::string& path, unsigned newFileMode) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
         if (const int stream = standardStreamNamed(info); stream >= 0) {
@@ -160,12 +134,12 @@ OutputFile::OutputFile(const std::string& path) {
     }
 
     const std::string folder = folderOf(target);
-    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(newFileMode));
     if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here: a named temporary, removed on failure.
         for (unsigned attempt = 0; m_fd < 0; ++attempt) {
             m_temporary = temporaryName(target, attempt);
-            m_fd = ::open(m_temporary.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+            m_fd = ::open(m_temporary.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode_t(newFileMode));
             if (m_fd < 0 && errno != EEXIST) break;
         }
         if (m_fd < 0) m_temporary.clear();
@@ -193,7 +167,7 @@ std::string OutputFile::errorText() const { return std::strerror(m_error); }
 
 bool OutputFile::write(const void* data, std::size_t size) {
     if (m_error) return false;
-    if (const int err = writeAll(m_fd, static_cast<const std::uint8_t*>(data), size)) fail(err);
+    if (const int err = RetryingIo::writeAll(m_fd, data, size)) fail(err);
     return !m_error;
 }
 
@@ -203,7 +177,7 @@ bool OutputFile::writeAt(std::uint64_t offset, const void* data, std::size_t siz
         fail(ESPIPE);
         return false;
     }
-    if (const int err = writeAllAt(m_fd, offset, static_cast<const std::uint8_t*>(data), size)) fail(err);
+    if (const int err = RetryingIo::writeAllAt(m_fd, offset, data, size)) fail(err);
     return !m_error;
 }
 

@@ -35,8 +35,9 @@
 class OutputFile {
 public:
     // Opens the target; a failure is kept in error() and makes every later
-    // call fail with it.
-    explicit OutputFile(const std::string& path);
+    // call fail with it. A file that did not exist gets newFileMode (less the
+    // umask).
+    explicit OutputFile(const std::string& path, unsigned newFileMode = 0666);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

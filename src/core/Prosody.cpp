@@ -7,6 +7,6 @@ double Prosody::pitchFactor() const { return std::exp2(pitch / 100.0); }
 double Prosody::gain() const { return volume < 0 ? 1 + volume / 100.0 : 1.0; }
 
 bool Prosody::valid() const {
-    const auto inRange = [](int v) { return v >= -100 && v <= 100; };
+    const auto inRange = [](int v) { return v >= lowest && v <= highest; };
     return inRange(rate) && inRange(pitch) && inRange(volume);
 }

@@ -5,6 +5,7 @@
 
 #include "Harmony.h"
 #include "VectorState.h"
+#include "VoiceParameters.h"
 
 namespace Synth {
 
@@ -17,12 +18,12 @@ namespace Synth {
 // the noise low-pass cut-off stays inside the audio band, so every buffer is
 // finite and the peak limiter bounds it.
 SynthParams guarded(const SynthParams& p) {
+    const SynthParams defaults;
     SynthParams g = p;
-    for (std::size_t k = 0; k < VoiceParameters::table.size(); ++k) {
-        const ParamInfo& info = VoiceParameters::table[k];
-        if (!info.numeric) continue;
-        double& value = g[Param(k)];
-        value = std::isnan(value) ? info.defaultValue : std::clamp(value, info.guard.lo, info.guard.hi);
+    for (const ParamInfo& info : VoiceParameters::table) {
+        if (!info.field) continue;
+        double& value = g.*info.field;
+        value = std::isnan(value) ? defaults.*info.field : std::clamp(value, info.guard.lo, info.guard.hi);
     }
     return g;
 }

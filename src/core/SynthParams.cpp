@@ -1,8 +1,8 @@
 #include "SynthParams.h"
 
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+
+#include "VoiceParameters.h"
 
 using nlohmann::json;
 
@@ -13,9 +13,8 @@ namespace {
 // order. Stops at the first visit that returns false.
 template <class Params, class Visit>
 bool forEachField(Params& p, Visit&& visit) {
-    for (std::size_t k = 0; k < VoiceParameters::table.size(); ++k) {
-        const ParamInfo& info = VoiceParameters::table[k];
-        const bool ok = info.numeric ? visit(info.key, p[Param(k)]) : visit(info.key, p.harmony);
+    for (const ParamInfo& info : VoiceParameters::table) {
+        const bool ok = info.field ? visit(info.key, p.*info.field) : visit(info.key, p.harmony);
         if (!ok) return false;
     }
     return true;
@@ -40,26 +39,6 @@ std::optional<json> parse(std::string_view text, std::string* error) {
 }
 
 }  // namespace
-
-double& SynthParams::operator[](Param p) {
-    switch (p) {
-    case Param::pitch: return pitch;
-    case Param::speed: return speed;
-    case Param::glide: return glide;
-    case Param::vibDepth: return vibDepth;
-    case Param::vibRate: return vibRate;
-    case Param::character: return character;
-    case Param::drive: return drive;
-    case Param::breath: return breath;
-    case Param::ringMod: return ringMod;
-    case Param::ringHz: return ringHz;
-    case Param::flange: return flange;
-    case Param::flat: return flat;
-    case Param::sibilance: return sibilance;
-    case Param::harmony: break;
-    }
-    throw std::invalid_argument("harmony is not a numeric parameter");
-}
 
 void to_json(json& j, const SynthParams& p) {
     j = json::object();

@@ -1,5 +1,6 @@
 #pragma once
-// The fourteen voice parameters as a value, their JSON form and equality.
+// The fourteen voice parameters as a value with their defaults, their JSON
+// form and equality. VoiceParameters describes each field.
 #include <array>
 #include <map>
 #include <optional>
@@ -8,29 +9,21 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "VoiceParameters.h"
-
 struct SynthParams {
-    static constexpr double defaultOf(Param p) { return VoiceParameters::defaultOf(p); }
-
-    double pitch = defaultOf(Param::pitch);
-    double speed = defaultOf(Param::speed);
-    double glide = defaultOf(Param::glide);
-    double vibDepth = defaultOf(Param::vibDepth);
-    double vibRate = defaultOf(Param::vibRate);
-    double character = defaultOf(Param::character);
-    double drive = defaultOf(Param::drive);
-    double breath = defaultOf(Param::breath);
-    double ringMod = defaultOf(Param::ringMod);
-    double ringHz = defaultOf(Param::ringHz);
-    double flange = defaultOf(Param::flange);
-    double flat = defaultOf(Param::flat);
-    std::string harmony{VoiceParameters::defaultHarmony};
-    double sibilance = defaultOf(Param::sibilance);
-
-    // The field of a numeric parameter.
-    double& operator[](Param p);
-    double operator[](Param p) const { return const_cast<SynthParams&>(*this)[p]; }
+    double pitch = 110;
+    double speed = 1.0;
+    double glide = 0.05;
+    double vibDepth = 0.02;
+    double vibRate = 5.5;
+    double character = 1.0;
+    double drive = 1.5;
+    double breath = 0;
+    double ringMod = 0;
+    double ringHz = 40;
+    double flange = 0;
+    double flat = 0;
+    std::string harmony = "off";
+    double sibilance = 0.5;
 
     // Field by field in declaration order; doubles compare numerically
     // (NaN never equal, 0 == -0).

@@ -1,15 +1,15 @@
 #pragma once
 // The voices a caller can choose by name: the twelve stock voices in table
-// order, then the user's saved voices from the window's preferences store.
-// Names match in any case, as with --preset. The saved voices are read once,
-// and only when something other than a stock voice is asked for: reading
-// them loads the store's reader (Qt), which a stock voice never needs.
+// order, then the user's saved voices from the preferences store. Names
+// match in any case, as with --preset. The saved voices are read once, and
+// only when something other than a stock voice is asked for.
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "PreferencesStore.h"
 #include "SynthParams.h"
 
 class VoiceCatalog {
@@ -20,11 +20,11 @@ public:
         bool saved = false;
     };
 
-    // The user's saved voices as the store holds them, or nothing when there
-    // are none or the store cannot be read.
-    using SavedVoicesReader = std::function<std::optional<PresetMap>()>;
+    // The store as it is read: its saved voices, and why none could be
+    // read when that is so.
+    using SavedVoicesReader = std::function<PreferencesStore::Result()>;
 
-    // Reads the saved voices through the store's reader module.
+    // Reads the saved voices from the user's preferences store.
     VoiceCatalog();
     explicit VoiceCatalog(SavedVoicesReader reader);
 
@@ -32,14 +32,15 @@ public:
     // is left out, as its name would choose the stock one.
     const std::vector<Voice>& voices();
     std::optional<SynthParams> find(std::string_view name);
-
-    // The saved voices through the reader module beside this program or library.
-    static std::optional<PresetMap> readSavedVoices();
+    // Why the saved voices could not be read, once they were looked for;
+    // empty when they could.
+    const std::string& problem() const { return m_problem; }
 
 private:
     void loadSaved();
 
     SavedVoicesReader m_reader;
     std::vector<Voice> m_voices;
+    std::string m_problem;
     bool m_loaded = false;
 };

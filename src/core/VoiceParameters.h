@@ -1,25 +1,22 @@
 #pragma once
-// The fourteen voice parameters described once: JSON key, default, the range
-// the renderer keeps a value in, the window's slider range, label and value
-// format. Everything that lists the parameters reads this table.
+// The fourteen voice parameters described once: the field of SynthParams
+// each one is, its JSON key, the range the renderer keeps a value in, the
+// window's slider range, label and value format. Everything that lists the
+// parameters reads this table; the defaults are SynthParams' own.
 #include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "SynthParams.h"
 
 struct Range {
     double lo, hi;
 };
 
-// In the order of the fields of SynthParams.
-enum class Param : std::size_t {
-    pitch, speed, glide, vibDepth, vibRate, character, drive,
-    breath, ringMod, ringHz, flange, flat, harmony, sibilance,
-};
-
 struct ParamInfo {
-    std::string_view key;    // JSON key, also the field's name
-    bool numeric = true;     // false only for harmony, a name from the harmony table
-    double defaultValue = 0;
+    std::string_view key;  // JSON key, also the field's name
+    // The field; none for harmony, a name from the harmony table.
+    double SynthParams::*field = nullptr;
     // Any value is clamped into this range before rendering, and NaN takes the
     // default. It holds every slider range and every stock voice, and keeps
     // every rendering finite and bounded.
@@ -31,26 +28,35 @@ struct ParamInfo {
 
 namespace VoiceParameters {
 
-inline constexpr std::string_view defaultHarmony = "off";
-
 inline constexpr std::array<ParamInfo, 14> table{{
-    {"pitch", true, 110, {20, 2000}, {55, 330}, "PITCH", "%.0fHZ"},
-    {"speed", true, 1.0, {0.1, 10}, {0.5, 2}, "SPEED", "%.2fX"},
-    {"glide", true, 0.05, {0, 10}, {0.01, 0.25}, "GLIDE", "%.3fS"},
-    {"vibDepth", true, 0.02, {0, 0.5}, {0, 0.12}, "VIBRATO", "%.3f"},
-    {"vibRate", true, 5.5, {0, 100}, {2, 30}, "VIB RATE", "%.1fHZ"},
-    {"character", true, 1.0, {0.25, 4}, {0.7, 1.4}, "CHARACTER", "%.2f"},
-    {"drive", true, 1.5, {0.1, 20}, {1, 6}, "DRIVE", "%.1f"},
-    {"breath", true, 0, {0, 1}, {0, 1}, "BREATH", "%.2f"},
-    {"ringMod", true, 0, {0, 1}, {0, 1}, "RING MOD", "%.2f"},
-    {"ringHz", true, 40, {0, 1000}, {15, 100}, "RING HZ", "%.0fHZ"},
-    {"flange", true, 0, {0, 1}, {0, 1}, "FLANGE", "%.2f"},
-    {"flat", true, 0, {0, 1}, {0, 1}, "MONOTONE", "%.2f"},
-    {"harmony", false, 0, {0, 0}, {0, 0}, "HARMONY", ""},
-    {"sibilance", true, 0.5, {0, 1}, {0, 1}, "SIBILANCE", "%.2f"},
+    {"pitch", &SynthParams::pitch, {20, 2000}, {55, 330}, "PITCH", "%.0fHZ"},
+    {"speed", &SynthParams::speed, {0.1, 10}, {0.5, 2}, "SPEED", "%.2fX"},
+    {"glide", &SynthParams::glide, {0, 10}, {0.01, 0.25}, "GLIDE", "%.3fS"},
+    {"vibDepth", &SynthParams::vibDepth, {0, 0.5}, {0, 0.12}, "VIBRATO", "%.3f"},
+    {"vibRate", &SynthParams::vibRate, {0, 100}, {2, 30}, "VIB RATE", "%.1fHZ"},
+    {"character", &SynthParams::character, {0.25, 4}, {0.7, 1.4}, "CHARACTER", "%.2f"},
+    {"drive", &SynthParams::drive, {0.1, 20}, {1, 6}, "DRIVE", "%.1f"},
+    {"breath", &SynthParams::breath, {0, 1}, {0, 1}, "BREATH", "%.2f"},
+    {"ringMod", &SynthParams::ringMod, {0, 1}, {0, 1}, "RING MOD", "%.2f"},
+    {"ringHz", &SynthParams::ringHz, {0, 1000}, {15, 100}, "RING HZ", "%.0fHZ"},
+    {"flange", &SynthParams::flange, {0, 1}, {0, 1}, "FLANGE", "%.2f"},
+    {"flat", &SynthParams::flat, {0, 1}, {0, 1}, "MONOTONE", "%.2f"},
+    {"harmony", nullptr, {0, 0}, {0, 0}, "HARMONY", ""},
+    {"sibilance", &SynthParams::sibilance, {0, 1}, {0, 1}, "SIBILANCE", "%.2f"},
 }};
 
-constexpr const ParamInfo& info(Param p) { return table[static_cast<std::size_t>(p)]; }
-constexpr double defaultOf(Param p) { return info(p).defaultValue; }
+// Each numeric field in one row, and none left out: a row added for a new
+// field, or a field named twice, fails here.
+constexpr bool everyFieldOnce() {
+    std::size_t numeric = 0;
+    for (std::size_t a = 0; a < table.size(); ++a) {
+        if (!table[a].field) continue;
+        ++numeric;
+        for (std::size_t b = a + 1; b < table.size(); ++b)
+            if (table[a].field == table[b].field) return false;
+    }
+    return numeric * sizeof(double) + sizeof(std::string) == sizeof(SynthParams);
+}
+static_assert(everyFieldOnce(), "every numeric field of SynthParams has exactly one row");
 
 }  // namespace VoiceParameters

@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "OutputFile.h"
+#include "SampleRate.h"
 #include "SampleBuffer.h"
 
 namespace {
 
-constexpr std::uint32_t sampleRate = 44100;
+constexpr std::uint32_t sampleRate = Audio::sampleRate;
 using WavWriter::headerSize;
 
 void putU32(std::uint8_t*& out, std::uint32_t v) {

@@ -186,16 +186,15 @@ QWidget* ContentView::buildControls() {
     m_grid->setMinimumColumns(3);  // as many as the window's minimum width holds
     // A slider for every numeric parameter, in the table's order; the
     // harmony menu ends the grid.
-    for (std::size_t k = 0; k < VoiceParameters::table.size(); ++k) {
-        const ParamInfo& info = VoiceParameters::table[k];
-        if (!info.numeric) continue;
-        const auto param = static_cast<Param>(k);
+    for (const ParamInfo& info : VoiceParameters::table) {
+        if (!info.field) continue;
+        const auto field = info.field;
         auto* slider = new ParamSlider(info);
-        m_sliders.emplace_back(param, slider);
+        m_sliders.emplace_back(field, slider);
         m_grid->addWidget(slider);
-        connect(slider, &ParamSlider::valueChanged, this, [this, param](double value) {
+        connect(slider, &ParamSlider::valueChanged, this, [this, field](double value) {
             SynthParams params = m_model->params();
-            params[param] = value;
+            params.*field = value;
             m_model->setParams(params);
         });
     }
@@ -322,7 +321,7 @@ void ContentView::showPresetSelection() {
 
 void ContentView::showParams() {
     const SynthParams& params = m_model->params();
-    for (const auto& [param, slider] : m_sliders) slider->setValue(params[param]);
+    for (const auto& [field, slider] : m_sliders) slider->setValue(params.*field);
     const QSignalBlocker blocker(m_harmony);
     m_harmony->setCurrentIndex(m_harmony->findData(QString::fromStdString(params.harmony)));
 }

@@ -74,7 +74,7 @@ private:
     CRTButton* m_delete = nullptr;
     ShortcutHint* m_hint = nullptr;
     // One per numeric parameter, in the table's order.
-    std::vector<std::pair<Param, ParamSlider*>> m_sliders;
+    std::vector<std::pair<double SynthParams::*, ParamSlider*>> m_sliders;
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
     QBoxLayout* m_footer = nullptr;

@@ -1,40 +1,36 @@
 #pragma once
-// The user's preferences store (QSettings: ~/.config/vantrel/vantrel.conf)
-// with its three entries: the last text, the last voice and the saved
-// voices, in the form every earlier version wrote.
+// The window's side of the user's preferences store (PreferencesStore): the
+// last text, the last voice and the saved voices.
 //
-// Reading: an entry that is absent or cannot be read counts as absent, so
-// the caller's defaults stand in for a damaged one. Writing: each write
-// replaces the file as a whole (a crash leaves the old store or the new
-// one); the file is created readable by its owner only, and an existing
-// file keeps its mode. Saved voices change one name at a time, applied to
-// what the store holds at that moment under a lock, so processes sharing
-// the store never drop each other's voices.
-#include <QSettings>
+// Earlier versions kept them in a Qt settings file (vantrel/vantrel.conf in
+// the configuration folder). While the store has no file of its own, that
+// file is read in its place, and adoptEarlierSettings() copies it over once;
+// the old file itself is never changed, so nothing in it is lost.
 #include <QString>
-#include <optional>
-#include <string>
 
-#include "SynthParams.h"
+#include "PreferencesStore.h"
 
 class Preferences {
 public:
     Preferences();
 
-    std::optional<QString> text() const;
-    std::optional<SynthParams> params() const;
-    // None when the entry is absent or damaged.
-    PresetMap customPresets() const;
+    // The store's file, which other processes replace when they change it.
+    QString fileName() const;
 
-    void setTextAndParams(const QString& text, const SynthParams& params);
-    // Saves params under name, or with none deletes name (the entry is
-    // rewritten even when name was not there); returns the saved voices as
-    // the store then holds them, other processes' included.
-    PresetMap changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
+    // What a problem names is the store's file, for the user to look at.
+    PreferencesStore::Result read() const;
+    PreferencesStore::Result setTextAndParams(const QString& text, const SynthParams& params);
+    // Returns the saved voices as the store then holds them, other
+    // processes' included.
+    PreferencesStore::Result changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
+
+    // Copies the earlier settings file into the store when the store has no
+    // file yet; the one thing a window does at its first start.
+    void adoptEarlierSettings();
+
+    // Where earlier versions kept the preferences.
+    static QString earlierSettingsFile();
 
 private:
-    void createFileIfMissing();
-
-    QSettings m_settings{QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vantrel"),
-                         QStringLiteral("vantrel")};
+    PreferencesStore m_store;
 };

@@ -1,7 +1,10 @@
 #include "VoiceModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
@@ -56,9 +59,16 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     });
     connect(m_speech, &SpeechService::failed, this, &VoiceModel::failed);
     connect(m_speech, &SpeechService::progressChanged, this, &VoiceModel::renderProgressChanged);
-    m_text = m_preferences.text().value_or(defaultText);
-    if (const auto params = m_preferences.params()) m_params = *params;
-    m_customPresets = m_preferences.customPresets();
+    if (m_persists) m_preferences.adoptEarlierSettings();
+    const PreferencesStore::Result stored = m_preferences.read();
+    m_text = stored.entries.text ? QString::fromStdString(*stored.entries.text) : defaultText;
+    if (stored.entries.params) m_params = *stored.entries.params;
+    m_customPresets = stored.entries.customPresets;
+    // Said once the window that shows it is connected.
+    if (!stored.problem.empty())
+        QMetaObject::invokeMethod(this, [this, problem = stored.problem] { noteStoreProblem(problem); },
+                                  Qt::QueuedConnection);
+    if (m_persists) watchStore();
     updatePhonemes();
     if (checkForUpdates) {
         m_updateCheck = new UpdateCheck(updateUrl, QStringLiteral(VANTREL_VERSION), pageURL(), this);
@@ -205,14 +215,43 @@ void VoiceModel::refreshReadout() {
 }
 
 void VoiceModel::persist() {
-    if (m_persists) m_preferences.setTextAndParams(m_text, m_params);
+    if (m_persists) noteStoreProblem(m_preferences.setTextAndParams(m_text, m_params).problem);
+}
+
+void VoiceModel::noteStoreProblem(const std::string& problem) {
+    if (problem != m_storeProblem && !problem.empty())
+        emit failed(tr("The preferences: %1.").arg(QString::fromStdString(problem)));
+    m_storeProblem = problem;
+}
+
+// Other processes replace the file (a rename in its folder) or, by hand,
+// write into it; a replaced file is watched again under its name.
+void VoiceModel::watchStore() {
+    const QString file = m_preferences.fileName();
+    if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).path())) return;
+    m_storeWatcher = new QFileSystemWatcher(this);
+    m_storeWatcher->addPath(QFileInfo(file).path());
+    if (QFile::exists(file)) m_storeWatcher->addPath(file);
+    connect(m_storeWatcher, &QFileSystemWatcher::directoryChanged, this, &VoiceModel::reloadCustomPresets);
+    connect(m_storeWatcher, &QFileSystemWatcher::fileChanged, this, &VoiceModel::reloadCustomPresets);
+}
+
+void VoiceModel::reloadCustomPresets() {
+    const QString file = m_preferences.fileName();
+    if (!m_storeWatcher->files().contains(file) && QFile::exists(file)) m_storeWatcher->addPath(file);
+    const PreferencesStore::Result stored = m_preferences.read();
+    if (!stored.problem.empty() || stored.entries.customPresets == m_customPresets) return;
+    m_customPresets = stored.entries.customPresets;
+    emit customPresetsChanged();
 }
 
 // A persisting model takes the saved voices back as the store then holds
 // them, with what other windows saved meanwhile.
 void VoiceModel::changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params) {
     if (m_persists) {
-        m_customPresets = m_preferences.changeCustomPreset(name, params);
+        const PreferencesStore::Result stored = m_preferences.changeCustomPreset(name, params);
+        m_customPresets = stored.entries.customPresets;
+        noteStoreProblem(stored.problem);
     } else if (params) {
         m_customPresets[name] = *params;
     } else {

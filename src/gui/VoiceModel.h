@@ -20,6 +20,7 @@
 #include "SynthParams.h"
 
 class AudioPlayer;
+class QFileSystemWatcher;
 class QThreadPool;
 class QTimer;
 class UpdateCheck;
@@ -112,6 +113,12 @@ private:
     void persist();
     // Saves params under name, or with none deletes name.
     void changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
+    // Takes the saved voices as the store now holds them, when another
+    // process changed them.
+    void reloadCustomPresets();
+    void watchStore();
+    // Says what went wrong with the store, once until it works again.
+    void noteStoreProblem(const std::string& problem);
     void setUpdateAvailable(const QUrl& url);
 
     QString m_text;
@@ -127,6 +134,8 @@ private:
     UpdateCheck* m_updateCheck = nullptr;  // owned; none without a check
     bool m_persists = false;
     Preferences m_preferences;
+    QFileSystemWatcher* m_storeWatcher = nullptr;  // owned; none without persistence
+    std::string m_storeProblem;
     QThreadPool* m_readoutWorker = nullptr;  // owned; one thread
     QTimer* m_storeLongText = nullptr;       // owned
     bool m_readoutRunning = false;

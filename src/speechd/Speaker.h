@@ -24,6 +24,8 @@
 #include <string>
 #include <thread>
 
+#include <vantrel.h>
+
 #include "Output.h"
 
 struct vantrel_engine;
@@ -41,7 +43,7 @@ public:
     enum class Ending { stop, pause };
 
     // Samples per frame (20 ms) and how far ahead of real time the audio may run.
-    static constexpr std::size_t frameSamples = 882;
+    static constexpr std::size_t frameSamples = VANTREL_SAMPLE_RATE / 50;
     static constexpr double aheadSeconds = 0.06;
     // -60 dBFS of full scale (32768 * 10^(-60/20) = 32.8): the first sample
     // above it is the first audible one.

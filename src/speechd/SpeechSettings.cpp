@@ -3,6 +3,7 @@
 #include <array>
 
 #include "AsciiCase.h"
+#include "Prosody.h"
 #include "VoiceTypes.h"
 #include "WholeNumber.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 using Result = SpeechSettings::Result;
 
-// -100..100, written as every whole number the program reads is.
+// On the engine's prosody scale, written as every whole number the program reads is.
 Result applyLevel(int& target, std::string_view value) {
-    const auto number = wholeNumber(value, -100, 100);
+    const auto number = wholeNumber(value, Prosody::lowest, Prosody::highest);
     if (!number) return Result::invalid;
     target = *number;
     return Result::applied;

@@ -5,11 +5,11 @@
 // to standard error: the server logs what the module's replies say.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 
 #include "Module.h"
 #include "Output.h"
+#include "RetryingIo.h"
 #include "ProtocolReader.h"
 
 int main() {
@@ -21,8 +21,7 @@ int main() {
     Speechd::ProtocolReader reader;
     char buffer[1 << 16];
     while (!output.broken()) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = RetryingIo::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) break;
         reader.feed({buffer, std::size_t(got)});
         while (const auto request = reader.next())

@@ -6,16 +6,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "Engine.h"
+#include "GoldenFiles.h"
 #include "Presets.h"
 
 namespace {
 
-const std::string greetings = "Greetings, human. I am Vantrel, a completely synthesized voice.";
+const std::string& greetings = GoldenFiles::greeting;
 
 struct Spoken {
     std::vector<std::int16_t> samples;
@@ -44,20 +43,6 @@ Spoken speak(std::string_view text, SpeakOptions options = {}, SynthParams voice
     return speak(engine, text, options);
 }
 
-std::vector<std::int16_t> goldenSamples(const std::string& file) {
-    std::ifstream in(std::string(VANTREL_GOLDEN_DIR) + "/" + file, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::int16_t> samples;
-    for (std::size_t k = 44; k + 1 < bytes.size(); k += 2)
-        samples.push_back(std::int16_t(std::uint8_t(bytes[k]) | (std::uint8_t(bytes[k + 1]) << 8)));
-    return samples;
-}
-
-std::string fileNameFor(std::string name) {
-    for (char& c : name) c = c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
-    return "greetings-" + name + ".wav";
-}
-
 std::string slice(std::string_view text, const SpeechEvent& e) { return std::string(text.substr(e.offset, e.length)); }
 
 std::vector<std::string> wordsOf(std::string_view text, const std::vector<SpeechEvent>& events) {
@@ -71,7 +56,7 @@ std::vector<std::string> wordsOf(std::string_view text, const std::vector<Speech
 
 TEST(EngineStream, ChunksJoinToTheReferenceRenderingInEveryStockVoice) {
     for (const Preset& preset : Presets::stock()) {
-        const auto expected = goldenSamples(fileNameFor(preset.name));
+        const auto expected = GoldenFiles::samplesFor(preset.name);
         ASSERT_FALSE(expected.empty()) << preset.name;
         const Spoken spoken = speak(greetings, {}, preset.params);
         EXPECT_EQ(spoken.end, Engine::Status::finished);

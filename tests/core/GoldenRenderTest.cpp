@@ -4,29 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "Engine.h"
+#include "GoldenFiles.h"
 #include "PresetPrinting.h"
 #include "Presets.h"
 #include "WavWriter.h"
 
 
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string fileNameFor(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return c == ' ' ? '-' : char(std::tolower(c)); });
-    return "greetings-" + name + ".wav";
-}
 
 std::int16_t sampleAt(const std::vector<std::uint8_t>& wav, std::size_t k) {
     return std::int16_t(wav[44 + 2 * k] | (wav[45 + 2 * k] << 8));
@@ -36,11 +23,11 @@ class GoldenRender : public ::testing::TestWithParam<Preset> {};
 
 TEST_P(GoldenRender, MatchesReferenceWav) {
     const Preset& preset = GetParam();
-    const auto expected = readFile(std::string(VANTREL_GOLDEN_DIR) + "/" + fileNameFor(preset.name));
-    ASSERT_GT(expected.size(), 44u) << fileNameFor(preset.name);
+    const auto expected = GoldenFiles::wavFor(preset.name);
+    ASSERT_GT(expected.size(), 44u) << GoldenFiles::wavNameFor(preset.name);
     Engine engine;
     engine.setVoice(preset.params);
-    const auto rendering = engine.render("Greetings, human. I am Vantrel, a completely synthesized voice.",
+    const auto rendering = engine.render(GoldenFiles::greeting,
                                          Engine::TooLong::refuse, {.split = UtteranceBounds::Split::whole});
     const auto actual = WavWriter::encode(rendering.samples);
     ASSERT_EQ(actual.size(), expected.size());

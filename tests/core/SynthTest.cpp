@@ -8,6 +8,7 @@
 #include "Harmony.h"
 #include "Presets.h"
 #include "Synth.h"
+#include "VoiceParameters.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -249,11 +250,10 @@ TEST(Guard, StockVoicesAndSliderEndsPassUnchanged) {
     SynthParams low, high;
     low.harmony = "major";
     high.harmony = "fifth";
-    for (std::size_t k = 0; k < VoiceParameters::table.size(); ++k) {
-        const ParamInfo& info = VoiceParameters::table[k];
-        if (!info.numeric) continue;
-        low[Param(k)] = info.slider.lo;
-        high[Param(k)] = info.slider.hi;
+    for (const ParamInfo& info : VoiceParameters::table) {
+        if (!info.field) continue;
+        low.*info.field = info.slider.lo;
+        high.*info.field = info.slider.hi;
     }
     EXPECT_EQ(Synth::guarded(low), low);
     EXPECT_EQ(Synth::guarded(high), high);

@@ -12,9 +12,11 @@ TEST(VoiceCatalog, StockVoicesFirstThenSavedOnesInAnyCase) {
     SynthParams shadow;
     shadow.pitch = 90;
     int reads = 0;
-    VoiceCatalog catalog([&]() -> std::optional<PresetMap> {
+    VoiceCatalog catalog([&] {
         ++reads;
-        return PresetMap{{"MINE", mine}, {"CLASSIC", shadow}, {"Ünïcode", mine}};
+        PreferencesStore::Result saved;
+        saved.entries.customPresets = {{"MINE", mine}, {"CLASSIC", shadow}, {"Ünïcode", mine}};
+        return saved;
     });
 
     EXPECT_EQ(catalog.find("deep thought"), Presets::stock()[1].params);
@@ -26,6 +28,7 @@ TEST(VoiceCatalog, StockVoicesFirstThenSavedOnesInAnyCase) {
     EXPECT_FALSE(catalog.find("nobody"));
     EXPECT_FALSE(catalog.find(" mine")) << "no trimming, as with --preset";
     EXPECT_EQ(reads, 1) << "read once";
+    EXPECT_EQ(catalog.problem(), "");
 
     const auto& voices = catalog.voices();
     ASSERT_EQ(voices.size(), 14u) << "the saved CLASSIC is left out";
@@ -35,10 +38,11 @@ TEST(VoiceCatalog, StockVoicesFirstThenSavedOnesInAnyCase) {
     EXPECT_FALSE(voices[0].saved);
 }
 
-TEST(VoiceCatalog, AStoreThatCannotBeReadLeavesTheStockVoices) {
-    VoiceCatalog catalog([] { return std::optional<PresetMap>(); });
+TEST(VoiceCatalog, AStoreThatCannotBeReadLeavesTheStockVoicesAndSaysWhy) {
+    VoiceCatalog catalog([] { return PreferencesStore::Result{{}, "cannot read it"}; });
     EXPECT_EQ(catalog.voices().size(), Presets::stock().size());
     EXPECT_FALSE(catalog.find("MINE"));
+    EXPECT_EQ(catalog.problem(), "cannot read it");
 }
 
 }  // namespace

@@ -15,6 +15,15 @@ import sys
 import tempfile
 
 
+RENDER_CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "render.jsonl")
+
+
+def load_cases(path=RENDER_CASES):
+    """The cases of a golden .jsonl file, one a line."""
+    with open(path, encoding="utf-8") as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
 def pcm16(data):
     return struct.unpack("<%dh" % ((len(data) - 44) // 2), data[44:])
 
@@ -44,8 +53,7 @@ def main():
     if not os.path.isfile(cases_file):
         print("FAIL: no case file %s" % cases_file)
         return 1
-    with open(cases_file, encoding="utf-8") as f:
-        cases = [json.loads(line) for line in f if line.strip()]
+    cases = load_cases(cases_file)
     if not cases:
         print("FAIL: %s holds no case" % cases_file)
         return 1

@@ -8,7 +8,6 @@ sanitizer's own flags, which its library needs). The example's WAV must be the g
 text, its word lines those of the text."""
 import glob
 import hashlib
-import json
 import os
 import shutil
 import subprocess
@@ -16,17 +15,17 @@ import sys
 import tempfile
 import unittest
 
+import golden
+
 BUILD = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEXT = "Hello, world."
 
 
 def golden_sha256(text):
-    with open(os.path.join(ROOT, "tests", "golden", "render.jsonl"), encoding="utf-8") as f:
-        for line in f:
-            case = json.loads(line)
-            if case["args"][1] == text and case["args"][4] == "CLASSIC":
-                return case["wav_sha256"]
+    for case in golden.load_cases():
+        if case["args"][1] == text and case["args"][4] == "CLASSIC":
+            return case["wav_sha256"]
     raise LookupError(text)
 
 
@@ -79,6 +78,14 @@ class Install(unittest.TestCase):
     def test_example_with_the_library_path(self):
         self.sh("cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -o speak")
         self.check_example('LD_LIBRARY_PATH="$(pkg-config --variable=libdir vantrel)" ', "speak")
+
+    def test_example_says_why_a_voice_is_refused(self):
+        self.sh("cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -o speak-voice")
+        r = subprocess.run(["sh", "-c", 'LD_LIBRARY_PATH="$(pkg-config --variable=libdir vantrel)" '
+                            "./speak-voice 'Hi.' out-voice.wav 'no such voice'"],
+                           cwd=self.work, env=self.env, capture_output=True, timeout=300)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (1, b"", b"no such voice: unknown voice\n"))
+        self.assertFalse(os.path.exists(os.path.join(self.work, "out-voice.wav")))
 
     def test_example_with_an_rpath(self):
         self.sh('cc $EXAMPLE_CFLAGS example.c $(pkg-config --cflags --libs vantrel) -Wl,-rpath,"$(pkg-config --variable=libdir vantrel)"'

@@ -43,7 +43,7 @@ NAMES = ("vantrel", "libvantrel1", "libvantrel-dev", "speech-dispatcher-vantrel"
 # What each package must hold (it may hold more: documents, copyright).
 LAYOUT = {
     "vantrel": ["usr/bin/vantrel", LIBDIR + "/vantrel/libvantrel_gui.so",
-                LIBDIR + "/vantrel/libvantrel_settings.so", "usr/share/applications/vantrel.desktop",
+                "usr/share/applications/vantrel.desktop",
                 "usr/share/icons/hicolor/scalable/apps/vantrel.svg",
                 "usr/share/metainfo/example.vantrel.Vantrel.metainfo.xml", "usr/share/man/man1/vantrel.1.gz",
                 "usr/share/vantrel/Docs/Vantrel Manual.html", "usr/share/vantrel/Docs/Vantrel AI Guide.md"],
@@ -57,10 +57,9 @@ LAYOUT = {
 ELF_FILES = {"vantrel": ["usr/bin/vantrel", LIBDIR + "/vantrel/libvantrel_gui.so"],
              "libvantrel1": [LIBDIR + "/libvantrel.so." + VERSION],
              "speech-dispatcher-vantrel": ["usr/lib/speech-dispatcher-modules/sd_vantrel"]}
-SETTINGS_MODULE = LIBDIR + "/vantrel/libvantrel_settings.so"
 # A saved voice as the window stores it: SPRITE's values under another name.
-SAVED_VOICE = ('[General]\ncustomPresets="@ByteArray({\\"My Sprite\\": {\\"pitch\\": 235, \\"speed\\": 1.2, '
-               '\\"glide\\": 0.03, \\"vibDepth\\": 0.04, \\"character\\": 1.28}})"\n')
+SAVED_VOICE = ('{"customPresets": {"My Sprite": {"pitch": 235, "speed": 1.2, '
+               '"glide": 0.03, "vibDepth": 0.04, "character": 1.28}}}\n')
 RENDERED_HELLO = b"wrote out.wav  dur=1.59s peak=0.950 rms=0.1916\n"
 
 
@@ -173,8 +172,6 @@ class Lint(unittest.TestCase):
                 if not path.endswith("/"):
                     self.assertNotIn(path, owner, "%s in %s and %s" % (path, owner.get(path), name))
                     owner[path] = name
-        # The preferences module links Qt: it stays with the window, which writes the saved voices.
-        self.assertEqual(owner[SETTINGS_MODULE], "vantrel")
         _, links = contents(deb("libvantrel-dev"))
         self.assertEqual(links[LIBDIR + "/libvantrel.so"], "libvantrel.so.1")
 
@@ -326,7 +323,7 @@ class Installed(unittest.TestCase):
         self.work = tempfile.TemporaryDirectory()
         self.home = os.path.join(self.work.name, "home")
         os.makedirs(os.path.join(self.home, ".config", "vantrel"))
-        with open(os.path.join(self.home, ".config", "vantrel", "vantrel.conf"), "w") as f:
+        with open(os.path.join(self.home, ".config", "vantrel", "preferences.json"), "w") as f:
             f.write(SAVED_VOICE)
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_LIBRARY_PATH", "PKG_CONFIG_PATH")}

@@ -5,7 +5,6 @@ renders and against --render of the same text; playback through a private
 PulseAudio null sink (the Playback cases, run inside tests/gui/with-pulse.sh);
 input that arrives while the program runs; every refusal and failure."""
 import hashlib
-import json
 import os
 import select
 import signal
@@ -17,12 +16,12 @@ import threading
 import time
 import unittest
 
+import golden
 import runner
 from faults import check_failed_writes, signal_while_writing
 
 EXE = None
 HERE = os.path.dirname(os.path.abspath(__file__))
-GOLDEN = os.path.join(HERE, "..", "golden", "render.jsonl")
 STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVADER",
          "ORACLE", "MICRO", "HARMONIZER", "CHOIR", "WHISPER", "DRONE"]
 STREAM_HEADER_SIZES = (0xFFFFFFFF, 0xFFFFFFFF)
@@ -30,11 +29,6 @@ STREAM_HEADER_SIZES = (0xFFFFFFFF, 0xFFFFFFFF)
 HANG = 60
 # What makes --say render as --render does: exactly, in the render mode's reading.
 AS_RENDER = ["--exact", "--reading", "spec"]
-
-
-def golden_cases():
-    with open(GOLDEN, encoding="utf-8") as f:
-        return [json.loads(line) for line in f if line.strip()]
 
 
 def header_sizes(wav):
@@ -86,7 +80,7 @@ class Say(Scratch):
         # One paragraph gives exactly the samples of --render: to a file the
         # whole WAV (sizes patched in) is the golden one, to standard output
         # the same data behind a stream header, and --raw the data alone.
-        for case in golden_cases():
+        for case in golden.load_cases():
             text, preset = case["args"][1], case["args"][4]
             with self.subTest(text=text[:30], preset=preset):
                 voice = ["--voice", preset.lower()] + AS_RENDER
@@ -215,12 +209,20 @@ class SavedVoices(Scratch):
                 self.assertEqual(self.audio(["--say", text, "--voice", name, "--out", "-", "--raw"] + AS_RENDER),
                                  self.rendered(text, stock))
 
-    def test_damaged_store_lists_the_stock_voices(self):
+    def test_damaged_store_lists_the_stock_voices_and_says_why(self):
         folder = os.path.join(self.cwd, "vantrel")
         os.mkdir(folder)
-        with open(os.path.join(folder, "vantrel.conf"), "w") as f:
-            f.write('[General]\ncustomPresets=@ByteArray({"BROKEN": )\n')
-        self.assertEqual(self.audio(["--voices"]).decode().splitlines(), STOCK)
+        store = os.path.join(folder, "preferences.json")
+        with open(store, "w") as f:
+            f.write('{"customPresets": {"BROKEN": ')
+        r = self.run_exe(["--voices"])
+        self.assertEqual((r.returncode, r.stdout.decode().splitlines()), (0, STOCK))
+        self.assertIn(b"warning: saved voices left out: " + store.encode() + b" is not a preferences file",
+                      r.stderr)
+        r = self.run_exe(["--say", "x", "--voice", "broken", "--out", "-"])
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"warning: saved voices left out: ", r.stderr)
+        self.assertIn(b'error: unknown voice "broken"', r.stderr)
 
 
 class Streaming(Scratch):

@@ -30,7 +30,9 @@
 
 namespace {
 
-const QString storeFile = QStringLiteral("vantrel/vantrel.conf");
+const QString storeFile = QStringLiteral("vantrel/preferences.json");
+// Where earlier versions kept the same entries, as Qt settings.
+const QString earlierFile = QStringLiteral("vantrel/vantrel.conf");
 
 SynthParams edited() {
     SynthParams p;
@@ -80,11 +82,8 @@ int runChild(const QStringList& args) {
     return 0;
 }
 
-// A store file as QSettings writes one, with the text "Hi." and the given
-// params JSON (quoted, its quotes escaped).
-QByteArray storeWithParams(QByteArray json) {
-    return "[General]\nlastText=Hi.\nlastParams=\"@ByteArray(" + json.replace('"', "\\\"") + ")\"\n";
-}
+// A store file with the text "Hi." and the given params JSON.
+QByteArray storeWithParams(const QByteArray& json) { return "{\"lastText\": \"Hi.\", \"lastParams\": " + json + "}"; }
 
 struct Loaded {
     QString text;
@@ -144,19 +143,34 @@ class tst_VoiceModel : public QObject {
     Q_OBJECT
 
 public:
-    explicit tst_VoiceModel(const QString& configDir) : m_store(QDir(configDir).filePath(storeFile)) {}
+    explicit tst_VoiceModel(const QString& configDir)
+        : m_store(QDir(configDir).filePath(storeFile)), m_earlier(QDir(configDir).filePath(earlierFile)) {}
 
 private:
     QString m_store;
+    QString m_earlier;
 
-    static void writeStore(const QList<std::pair<QString, QVariant>>& entries) {
+    void writeStore(const QByteArray& json) const {
+        QVERIFY(QDir().mkpath(QFileInfo(m_store).path()));
+        QFile file(m_store);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    // The entries as earlier versions stored them, with Qt settings.
+    static void writeEarlierSettings(const QList<std::pair<QString, QVariant>>& entries) {
         QSettings settings(QStringLiteral("vantrel"), QStringLiteral("vantrel"));
         for (const auto& [key, value] : entries) settings.setValue(key, value);
         settings.sync();
     }
 
 private slots:
-    void init() { QFile::remove(m_store); }
+    void init() {
+        QDir folder(QFileInfo(m_store).path());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            QFileInfo(folder.filePath(name)).isDir() ? QDir(folder.filePath(name)).removeRecursively()
+                                                     : folder.remove(name);
+    }
 
     void firstStartUsesDefaultsAndWritesNothing() {
         VoiceModel model(false, true);
@@ -199,13 +213,11 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(m_store).constData(), &after), 0);
         QVERIFY(before.st_ino != after.st_ino);  // renamed into place, not rewritten
         QCOMPARE(QFileInfo(m_store).dir().entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("vantrel.conf")});
+                 (QStringList{QStringLiteral("preferences.json"), QStringLiteral("preferences.json.lock")}));
     }
 
     void undecodableEntriesFallBackUntilOverwritten() {
-        writeStore({{QStringLiteral("lastText"), QByteArray("bytes, not a string")},
-                    {QStringLiteral("lastParams"), QByteArray("{\"pitch\": ")},
-                    {QStringLiteral("customPresets"), QByteArray("{\"X\": {\"pitch\": \"high\"}}")}});
+        writeStore("{\"lastText\": 5, \"lastParams\": \"{\\\"pitch\\\": \", \"customPresets\": {\"X\": {\"pitch\": \"high\"}}}");
         SynthParams changed;
         changed.speed = 1.5;
         {
@@ -221,7 +233,7 @@ private slots:
     }
 
     void outOfRangeParamsStillLoad() {
-        writeStore({{QStringLiteral("lastParams"), QByteArray("{\"speed\": 0, \"drive\": 0, \"pitch\": -5}")}});
+        writeStore("{\"lastParams\": {\"speed\": 0, \"drive\": 0, \"pitch\": -5}}");
         VoiceModel model(false, false);
         QCOMPARE(model.params().speed, 0.0);
         QCOMPARE(model.params().pitch, -5.0);
@@ -231,49 +243,48 @@ private slots:
     }
 
     // A store damaged on disk: the model and its window come up on what can
-    // still be read, and the next change replaces the file with a sound one.
+    // still be read, and the next change writes a sound file. A file that
+    // is no store at all is said to be so, and kept beside the new one.
     void damagedStoreIsRepairedByTheNextChange_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("pitch");
         QTest::addColumn<int>("custom");
+        QTest::addColumn<bool>("keptAside");
 
         QByteArray garbage(4096, 0);
         QRandomGenerator random(7);
         for (char& byte : garbage) byte = char(random.bounded(256));
-        QTest::newRow("binary garbage") << garbage << VoiceModel::defaultText << 110.0 << 0;
+        QTest::newRow("binary garbage") << garbage << VoiceModel::defaultText << 110.0 << 0 << true;
 
-        // A whole store, cut off in the middle of its params line; the
-        // saved voice on the line before survives.
+        // A whole store, cut off in the middle of its params.
         editInChild(QStringLiteral("Hello there."));
         QFile whole(m_store);
         QVERIFY(whole.open(QIODevice::ReadOnly));
         const QByteArray bytes = whole.readAll();
         QTest::newRow("cut inside a line")
-            << bytes.left(bytes.indexOf("lastParams=") + 30) << VoiceModel::defaultText << 110.0 << 1;
+            << bytes.left(bytes.indexOf("lastParams") + 30) << VoiceModel::defaultText << 110.0 << 0 << true;
 
         QTest::newRow("huge, zero and negative values")
             << storeWithParams("{\"pitch\": 1e308, \"speed\": 0, \"glide\": -1e308, \"vibRate\": -5, "
                                "\"drive\": 0, \"ringHz\": 1e308, \"flange\": -1}")
-            << QStringLiteral("Hi.") << 1e308 << 0;
+            << QStringLiteral("Hi.") << 1e308 << 0 << false;
         // JSON has neither: an overflowing number and a string stand in.
         QTest::newRow("infinity") << storeWithParams("{\"pitch\": 1e999, \"speed\": 2}")
-                                  << QStringLiteral("Hi.") << 110.0 << 0;
+                                  << VoiceModel::defaultText << 110.0 << 0 << true;
         QTest::newRow("NaN") << storeWithParams("{\"pitch\": \"NaN\", \"speed\": 2}")
-                             << QStringLiteral("Hi.") << 110.0 << 0;
+                             << QStringLiteral("Hi.") << 110.0 << 0 << false;
     }
     void damagedStoreIsRepairedByTheNextChange() {
         QFETCH(QByteArray, file);
         QFETCH(QString, text);
         QFETCH(double, pitch);
         QFETCH(int, custom);
-        QVERIFY(QDir().mkpath(QFileInfo(m_store).path()));
-        QFile damaged(m_store);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write(file);
-        damaged.close();
+        QFETCH(bool, keptAside);
+        writeStore(file);
 
         VoiceModel model(false, true);
+        QSignalSpy failures(&model, &VoiceModel::failed);
         QCOMPARE(model.text(), text);
         QCOMPARE(model.params().pitch, pitch);
         QCOMPARE(int(model.customPresets().size()), custom);
@@ -287,6 +298,8 @@ private slots:
         QVERIFY(!spoken.empty());
         QVERIFY(std::all_of(spoken.begin(), spoken.end(), [](float s) { return std::isfinite(s); }));
         QVERIFY(!view.grab().isNull());
+        QCOMPARE(failures.count(), keptAside ? 1 : 0);
+        if (keptAside) QVERIFY(failures.at(0).at(0).toString().contains(m_store));
 
         SynthParams changed;
         changed.pitch = 150;
@@ -295,6 +308,58 @@ private slots:
         QCOMPARE(loaded.text, text);
         QVERIFY(loaded.params == changed);
         QCOMPARE(int(loaded.custom.size()), custom);
+        QCOMPARE(readFile(m_store + QStringLiteral(".damaged")), keptAside ? file : QByteArray());
+        if (keptAside) QVERIFY(failures.constLast().at(0).toString().contains(QStringLiteral(".damaged")));
+    }
+
+    // The Qt settings file of earlier versions is read while the store has
+    // no file, taken over by the first window that persists, and never
+    // changed: taken over once, it is not read again.
+    void earlierSettingsAreTakenOverOnce() {
+        writeEarlierSettings({{QStringLiteral("lastText"), QStringLiteral("from before, with \"quotes\"")},
+                              {QStringLiteral("lastParams"), QByteArray(encodeParams(edited()).c_str())},
+                              {QStringLiteral("customPresets"), QByteArray("{\"OLD\": {\"pitch\": 60}}")}});
+        const QByteArray earlier = readFile(m_earlier);
+        QVERIFY(!earlier.isEmpty());
+        {
+            VoiceModel model(false, false);
+            QCOMPARE(model.text(), QStringLiteral("from before, with \"quotes\""));
+            QVERIFY(!QFile::exists(m_store));
+        }
+        {
+            VoiceModel model(false, true);
+            QCOMPARE(model.text(), QStringLiteral("from before, with \"quotes\""));
+            QVERIFY(model.params() == edited());
+            QCOMPARE(model.customPresets().size(), std::size_t(1));
+            QCOMPARE(model.customPresets().at("OLD").pitch, 60.0);
+            QVERIFY(QFile::exists(m_store));
+            model.saveCustomPreset(QStringLiteral("new"));
+        }
+        QCOMPARE(readFile(m_earlier), earlier);
+        writeEarlierSettings({{QStringLiteral("lastText"), QStringLiteral("changed later")}});
+        const Loaded loaded = loadInChild();
+        QCOMPARE(loaded.text, QStringLiteral("from before, with \"quotes\""));
+        QCOMPARE(loaded.custom.size(), std::size_t(2));
+        VoiceModel again(false, true);
+        QCOMPARE(again.text(), QStringLiteral("from before, with \"quotes\""));
+    }
+
+    // A voice saved in another window reaches this one's menu at once, and
+    // so does every later one: the store's file is replaced each time.
+    void voicesSavedElsewhereAppearAtOnce() {
+        VoiceModel model(false, true);
+        ContentView view(&model);
+        auto* menu = view.findChild<QComboBox*>(QStringLiteral("presetMenu"));
+        for (const QString& name : {QStringLiteral("elsewhere"), QStringLiteral("later")}) {
+            const auto other = startChanging({name});
+            letFinish(*other);
+            QTRY_VERIFY_WITH_TIMEOUT(model.customPresets().count(name.toUpper().toStdString()), 10000);
+            QVERIFY(menu->findText(QStringLiteral("\u2605 ") + name.toUpper()) >= 0);
+        }
+        const auto other = startChanging({QStringLiteral("-ELSEWHERE")});
+        letFinish(*other);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.customPresets().count("ELSEWHERE"), 10000);
+        QCOMPARE(menu->findText(QStringLiteral("\u2605 ELSEWHERE")), -1);
     }
 
     void modelWithoutPersistenceNeverWrites() {
@@ -550,8 +615,7 @@ private slots:
     }
 
     void stockPresetsWinLookups() {
-        writeStore({{QStringLiteral("customPresets"),
-                     QByteArray("{\"CLASSIC\": {\"pitch\": 300}, \"classic\": {\"pitch\": 250}}")}});
+        writeStore("{\"customPresets\": {\"CLASSIC\": {\"pitch\": 300}, \"classic\": {\"pitch\": 250}}}");
         VoiceModel model(false, false);
         QVERIFY(model.paramsForPreset(QStringLiteral("CLASSIC")) == SynthParams{});
         QCOMPARE(model.paramsForPreset(QStringLiteral("classic"))->pitch, 250.0);
@@ -564,7 +628,7 @@ private slots:
     // A saved voice under a stock name (a hand-edited store, or a stock
     // voice added later): its own menu entry gives its own values.
     void savedVoiceUnderAStockNameIsReachable() {
-        writeStore({{QStringLiteral("customPresets"), QByteArray("{\"CLASSIC\": {\"pitch\": 300}}")}});
+        writeStore("{\"customPresets\": {\"CLASSIC\": {\"pitch\": 300}}}");
         VoiceModel model(false, false);
         ContentView view(&model);
         auto* menu = view.findChild<QComboBox*>(QStringLiteral("presetMenu"));
@@ -606,7 +670,7 @@ private slots:
     // Windows in two processes, each loaded before the other saved: neither
     // loses the other's voices, and a deletion takes only its own name.
     void twoProcessesKeepEachOthersVoices() {
-        writeStore({{QStringLiteral("customPresets"), QByteArray("{\"OLD\": {\"pitch\": 90}, \"GONE\": {}}")}});
+        writeStore("{\"customPresets\": {\"OLD\": {\"pitch\": 90}, \"GONE\": {}}}");
         const auto first = startChanging({QStringLiteral("aaa")});
         const auto second = startChanging({QStringLiteral("bbb")});
         const auto third = startChanging({QStringLiteral("-GONE")});

@@ -148,9 +148,9 @@ def saved_voices_home():
     """A home whose window preferences hold one saved voice: SPRITE's values under another name."""
     home = os.path.join(WORK, "saved")
     os.makedirs(os.path.join(home, ".config", "vantrel"), exist_ok=True)
-    with open(os.path.join(home, ".config", "vantrel", "vantrel.conf"), "w") as f:
-        f.write('[General]\ncustomPresets="@ByteArray({\\"My Sprite\\": {\\"pitch\\": 235, \\"speed\\": 1.2, '
-                '\\"glide\\": 0.03, \\"vibDepth\\": 0.04, \\"character\\": 1.28}})"\n')
+    with open(os.path.join(home, ".config", "vantrel", "preferences.json"), "w") as f:
+        f.write('{"customPresets": {"My Sprite": {"pitch": 235, "speed": 1.2, '
+                '"glide": 0.03, "vibDepth": 0.04, "character": 1.28}}}\n')
     return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 
 
