@@ -94,6 +94,23 @@ int renderMode(const CommandLine& command) {
     return 0;
 }
 
+// The stock voices' names, as many to a line of the usage text as fit.
+std::string stockVoiceLines() {
+    const std::string indent(24, ' ');
+    constexpr std::size_t width = 80;
+    std::string lines, line = indent;
+    const auto& stock = Presets::stock();
+    for (std::size_t k = 0; k < stock.size(); ++k) {
+        const std::string name = stock[k].name + (k + 1 < stock.size() ? "," : "");
+        if (line.size() > indent.size() && line.size() + 1 + name.size() > width) {
+            lines += line + "\n";
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + name;
+    }
+    return lines + line + "\n";
+}
+
 void printUsage() {
     printLine(
         "usage: vantrel [--phonemes TEXT | --render TEXT PATH | --snapshot PATH]\n"
@@ -109,9 +126,8 @@ void printUsage() {
         "                        print its duration, peak and RMS level\n"
         "  --snapshot PATH       draw the window into a 1240x880 PNG without showing it\n"
         "  --text TEXT           the text shown by --snapshot\n"
-        "  --preset NAME         stock voice for --render and --snapshot (any case):\n"
-        "                        CLASSIC, DEEP THOUGHT, SPRITE, MODULATED, TRANSFORMER,\n"
-        "                        INVADER, ORACLE, MICRO, HARMONIZER, CHOIR, WHISPER, DRONE\n"
+        "  --preset NAME         stock voice for --render and --snapshot (any case):\n" +
+        stockVoiceLines() +
         "  --say TEXT            speak TEXT through the sound server\n"
         "  --say-file PATH       speak a file as it arrives; PATH - reads standard input\n"
         "    --out PATH          write WAV instead of playing; - streams it to standard\n"
