@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Accessibility.h"
 #include "AdaptiveGridLayout.h"
@@ -18,6 +19,7 @@
 #include "SaveSheet.h"
 #include "ScopeView.h"
 #include "ShortcutHint.h"
+#include "Synth.h"
 #include "TextEditor.h"
 #include "Theme.h"
 #include "VoiceModel.h"
@@ -81,6 +83,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     connect(m_model, &VoiceModel::updateAvailableChanged, this, &ContentView::showUpdate);
     connect(m_model, &VoiceModel::renderProgressChanged, this, &ContentView::showRenderProgress);
     connect(m_model, &VoiceModel::failed, this, &ContentView::showNotice);
+    connect(m_model, &VoiceModel::unheard, this, &ContentView::showNotice);
     connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name, true); });
 
     rebuildPresetMenu();
@@ -338,7 +341,8 @@ void ContentView::showUpdate() {
     m_footer->setStretch(0, url ? 0 : 1);
 }
 
-// A long rendering takes the hint's place with how far it has come.
+// A long rendering takes the hint's place with how far it has come; while
+// it is played, how far it is ahead of what is heard.
 void ContentView::showRenderProgress() {
     const auto progress = m_model->renderProgress();
     if (!progress) {
@@ -346,9 +350,13 @@ void ContentView::showRenderProgress() {
         m_hint->setAccessibleName("CTRL+RETURN TO SPEAK");
         return;
     }
-    const QString text = progress->stage == SpeechService::Progress::Stage::writing
-                             ? QStringLiteral("WRITING WAV")
-                             : QStringLiteral("RENDERING %1%").arg(int(progress->fraction * 100));
+    using Stage = SpeechService::Progress::Stage;
+    QString text = progress->stage == Stage::writing ? QStringLiteral("WRITING WAV")
+                                                     : QStringLiteral("RENDERING %1%").arg(int(progress->fraction * 100));
+    if (const auto playhead = m_model->player()->playheadFrame(); playhead && progress->stage == Stage::speaking) {
+        const double ahead = double(qint64(progress->rendered) - *playhead) / Synth::sampleRate;
+        text += QStringLiteral(" // %1 S AHEAD").arg(std::max(ahead, 0.0), 0, 'f', 1);
+    }
     m_hint->setText(text);
     m_hint->setAccessibleName(text);
 }

@@ -49,11 +49,8 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     m_storeLongText->setSingleShot(true);
     m_storeLongText->setInterval(longTextStoreDelayMs);
     connect(m_storeLongText, &QTimer::timeout, this, &VoiceModel::persist);
-    connect(m_speech, &SpeechService::rendered, this, [this](SharedSamples samples) {
-        m_lastBuffer = std::move(samples);
-        emit lastBufferChanged();
-        m_player->play(m_lastBuffer);
-    });
+    connect(m_speech, &SpeechService::spoken, this, &VoiceModel::lastBufferChanged);
+    connect(m_player, &AudioPlayer::unheard, this, &VoiceModel::unheard);
     connect(m_speech, &SpeechService::failed, this, &VoiceModel::failed);
     connect(m_speech, &SpeechService::progressChanged, this, &VoiceModel::renderProgressChanged);
     m_text = m_preferences.text().value_or(defaultText);
@@ -113,8 +110,8 @@ void VoiceModel::setParams(const SynthParams& params) {
     persist();
 }
 
-void VoiceModel::setLastBuffer(std::vector<float> samples) {
-    m_lastBuffer = std::make_shared<const std::vector<float>>(std::move(samples));
+void VoiceModel::setLastBuffer(const std::vector<float>& samples) {
+    m_lastBuffer = SpokenSamples::finishedWith(samples);
     emit lastBufferChanged();
 }
 
@@ -123,8 +120,13 @@ void VoiceModel::setUpdateAvailable(const QUrl& url) {
     emit updateAvailableChanged();
 }
 
-void VoiceModel::speak() { m_speech->speak(m_text, m_params); }
+void VoiceModel::speak() {
+    m_lastBuffer = m_speech->speak(m_text, m_params);
+    emit lastBufferChanged();
+    m_player->play(m_lastBuffer);
+}
 
+// What was rendered stays, finished where it stands.
 void VoiceModel::stop() {
     m_speech->stop();
     m_player->stop();

@@ -1,6 +1,6 @@
 #pragma once
-// The application state the window observes: text, voice, readout, last
-// buffer, saved voices, the progress of a long rendering and the update
+// The application state the window observes: text, voice, readout, the
+// last SPEAK's samples (growing while it is rendered), saved voices, the progress of a long rendering and the update
 // announcement. Every change of text, voice or saved voices reaches the
 // preferences store at once (when the model persists). The work is done by
 // the parts the model owns: the speech service renders and exports, the
@@ -15,8 +15,8 @@
 #include "G2P.h"
 #include "Preferences.h"
 #include "Presets.h"
-#include "SampleSource.h"
 #include "SpeechService.h"
+#include "SpokenSamples.h"
 #include "SynthParams.h"
 
 class AudioPlayer;
@@ -47,8 +47,8 @@ public:
     const SynthParams& params() const { return m_params; }
     void setParams(const SynthParams& params);
     QString phonemeReadout() const { return m_phonemeReadout; }
-    const std::vector<float>& lastBuffer() const { return *m_lastBuffer; }
-    void setLastBuffer(std::vector<float> samples);
+    const SpokenSamples& lastBuffer() const { return *m_lastBuffer; }
+    void setLastBuffer(const std::vector<float>& samples);
     const PresetMap& customPresets() const { return m_customPresets; }
     std::optional<QUrl> updateAvailable() const { return m_updateAvailable; }
     AudioPlayer* player() const { return m_player; }
@@ -58,8 +58,8 @@ public:
     // A SPEAK or EXPORT WAV is under way.
     bool rendering() const { return m_speech->busy(); }
 
-    // Renders the text off this thread, then keeps the buffer and plays it;
-    // a SPEAK while one renders replaces it.
+    // Renders the text off this thread and plays it as it comes; a SPEAK
+    // while one runs replaces it.
     void speak();
     // Asks for a file, then renders and writes it off this thread.
     void exportWav();
@@ -97,6 +97,7 @@ signals:
     void textChanged();
     void paramsChanged();
     void phonemeReadoutChanged();
+    // A new SPEAK's samples, or the last one's all rendered.
     void lastBufferChanged();
     void customPresetsChanged();
     void updateAvailableChanged();
@@ -104,6 +105,8 @@ signals:
     // Something the user asked for did not happen, or not in full: what,
     // and why.
     void failed(const QString& message);
+    // What SPEAK renders cannot be heard, and why.
+    void unheard(const QString& reason);
 
 private:
     static QString readoutFor(const QString& text);
@@ -117,9 +120,9 @@ private:
     QString m_text;
     SynthParams m_params;
     QString m_phonemeReadout;
-    // Shared with the player, which reads it while it plays; never changed
-    // in place, only replaced.
-    SharedSamples m_lastBuffer = std::make_shared<const std::vector<float>>();
+    // Shared with the speech service, which fills it, and the player, which
+    // reads it while it plays.
+    std::shared_ptr<SpokenSamples> m_lastBuffer = SpokenSamples::finishedWith({});
     PresetMap m_customPresets;
     std::optional<QUrl> m_updateAvailable;
     AudioPlayer* m_player = nullptr;    // owned

@@ -1,6 +1,7 @@
 // Playback when the sound server dies mid-buffer (see with-pulse.sh, whose
 // server this test kills).
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <sys/types.h>
@@ -25,6 +26,7 @@ class tst_AudioServerLoss : public QObject {
 private slots:
     void playbackEndsWhenTheServerDies() {
         AudioPlayer player;
+        QSignalSpy unheard(&player, &AudioPlayer::unheard);
         const std::vector<float> minute(60 * 44100, 0.1f);
         player.play(minute);
         QTRY_VERIFY(player.playheadFrame().value_or(0) > 0);
@@ -32,10 +34,15 @@ private slots:
         killServer();
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
         QVERIFY(!player.playheadFrame());
+        QCOMPARE(unheard.count(), 1);
+        QCOMPARE(unheard[0].first().toString(), QStringLiteral("NO SOUND: THE SOUND SERVER WENT AWAY"));
 
-        // Without a server the next buffer does not play, and nothing hangs.
+        // Without a server the next buffer does not play, nothing hangs, and
+        // the user is told.
         player.play(minute);
         QTRY_VERIFY(!player.isPlaying());
+        QCOMPARE(unheard.count(), 2);
+        QVERIFY(unheard[1].first().toString().startsWith(QStringLiteral("NO SOUND: ")));
         player.stop();
         QVERIFY(!player.isPlaying());
     }

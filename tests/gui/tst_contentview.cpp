@@ -423,7 +423,8 @@ private slots:
         QTest::keyClicks(editor, " Hello");
         QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-        QTRY_COMPARE(spoken.count(), 1);
+        QCOMPARE(spoken.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), 60000);
         QVERIFY(!w.model.lastBuffer().empty());
         QVERIFY(!editor->toPlainText().contains('\n'));
         QCOMPARE(w.model.text(), editor->toPlainText());

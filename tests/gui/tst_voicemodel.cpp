@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(view.findChild<QPlainTextEdit*>()->toPlainText(), text);
         model.speak();
         finishRendering(model);
-        const std::vector<float>& spoken = model.lastBuffer();
+        const std::vector<float> spoken = model.lastBuffer().toVector();
         QVERIFY(!spoken.empty());
         QVERIFY(std::all_of(spoken.begin(), spoken.end(), [](float s) { return std::isfinite(s); }));
         QVERIFY(!view.grab().isNull());
@@ -401,7 +401,7 @@ private slots:
         model.setText(QStringLiteral("first words"));
         model.speak();
         finishRendering(model);
-        const std::vector<float> spoken = model.lastBuffer();
+        const std::vector<float> spoken = model.lastBuffer().toVector();
         QVERIFY(!spoken.empty());
 
         // The text and voice of a reference file made by an independent
@@ -418,7 +418,7 @@ private slots:
         const QByteArray expected = readFile(QStringLiteral(VANTREL_GOLDEN_DIR "/greetings-deep-thought.wav"));
         QVERIFY(expected.size() > 44);
         QVERIFY(readFile(path) == expected);  // no QCOMPARE: a mismatch would print half a megabyte
-        QVERIFY(model.lastBuffer() == spoken);
+        QVERIFY(model.lastBuffer().toVector() == spoken);
 
         // Cancelled: nothing is written and nothing said. A place that cannot
         // be written: nothing is written, and the user is told where and why.
@@ -458,7 +458,7 @@ private slots:
         model.setText(QStringLiteral("Hello."));
         model.speak();
         finishRendering(model);
-        QCOMPARE(buffers.count(), 1);
+        QCOMPARE(buffers.count(), 2);  // the SPEAK's samples, then all of them
         model.setText(text);
         model.chooseSavePath = [&] { return second; };
         model.exportWav();
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(failures[0].first().toString(), "EXPORT WAV CANCELLED: " + first);
         QCOMPARE(failures[1].first().toString(), "EXPORT WAV CANCELLED: " + second);
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-        QCOMPARE(buffers.count(), 1);
+        QCOMPARE(buffers.count(), 2);
     }
 
     // Far more text than one rendering may hold (about twenty hours): SPEAK
@@ -496,7 +496,7 @@ private slots:
             QCOMPARE(failures.count(), 2);
             QCOMPARE(failures[1].first().toString(),
                      QStringLiteral("THE TEXT IS TOO LONG: SPEAKING ONLY THE FIRST 60 MINUTES OF AUDIO"));
-            QCOMPARE(buffers.count(), 1);
+            QCOMPARE(buffers.count(), 2);
             QCOMPARE(model.lastBuffer().size(), std::size_t(60 * 60 * 44100));
         }
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
