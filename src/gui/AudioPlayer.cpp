@@ -25,6 +25,7 @@ constexpr int recheckMs = 250;
 // have been heard whatever the playhead says.
 constexpr int drainedMs = 1000;
 constexpr int watchMs = 5;
+constexpr int tailMs = 250;
 
 qint64 framesForUSecs(qint64 usecs) { return usecs * Synth::sampleRate / 1'000'000; }
 
@@ -109,6 +110,7 @@ void AudioPlayer::openSink() {
     m_sink->start(m_source);
     if (m_sink->state() == QAudio::StoppedState) return fail(noServer);
     m_drained = false;
+    m_tail = false;
     m_lastPlayhead = -1;
     m_sinceProgress.start();
     m_endCheck.start(recheckMs);
@@ -170,7 +172,14 @@ void AudioPlayer::checkEnd() {
     const SpokenSamples& samples = *m_samples;
     const qint64 playhead = playheadFrame().value_or(0);
     const qint64 left = qint64(samples.size()) - playhead;
-    if (samples.finished() && (left <= 0 || m_drained)) return finish();
+    if (samples.finished() && (left <= 0 || m_drained)) {
+        // The playhead is the sink's estimate; the stream is kept a moment
+        // longer, for closing it drops what the server has not yet played.
+        if (m_tail) return finish();
+        m_tail = true;
+        m_endCheck.start(tailMs);
+        return;
+    }
     const bool moved = playhead != m_lastPlayhead;
     // A sink that has taken all there is waits for the rendering, not stuck.
     const bool waits = m_source->taken() == qint64(samples.size());

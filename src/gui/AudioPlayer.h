@@ -68,6 +68,7 @@ private:
     // until it comes: the sink's own report of it may never arrive.
     QTimer m_endCheck;
     bool m_drained = false;  // the sink has played out the whole stream
+    bool m_tail = false;     // the end is reached; the stream is let go soon
     qint64 m_lastPlayhead = -1;
     QElapsedTimer m_sinceProgress;  // since the playhead last moved
 };

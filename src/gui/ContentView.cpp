@@ -1,6 +1,8 @@
 #include "ContentView.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,9 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
 
 const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor", "major"};
 
+// A button that cannot be used now.
+constexpr qreal disabledOpacity = 0.4;
+
 // Marks the preset menu's entries of saved voices.
 constexpr int savedVoiceRole = Qt::UserRole + 1;
 
@@ -53,7 +58,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     auto* scope = new ScopeView(m_model, m_model->player());
     m_readout = new ElidedLabel(2);
     m_readout->setObjectName("readout");
-    m_readout->setAccessibleDescription("PHONEMES");
+    m_readout->setAccessibleDescription(tr("Phonemes"));
     m_readout->setFont(Theme::font(11));
     Theme::setTextColor(m_readout, Theme::phosphorDim());
     m_readout->setText(m_model->phonemeReadout());
@@ -113,7 +118,7 @@ QWidget* ContentView::buildEditor() {
     panel->setMaximumHeight(110);
     m_editor = new TextEditor;
     m_editor->setObjectName("editor");
-    m_editor->setAccessibleName("TEXT TO SPEAK");
+    m_editor->setAccessibleName(tr("Text to speak"));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(Theme::font(15));
     m_editor->document()->setDocumentMargin(10);
@@ -132,24 +137,35 @@ QLayout* ContentView::buildTransport() {
     auto* speak = new CRTButton("SPEAK", CRTButtonStyle{true});
     speak->setObjectName("speak");
     speak->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    speak->setAccessibleName(tr("Speak"));
     auto* stop = new CRTButton("STOP", CRTButtonStyle{false});
     stop->setObjectName("stop");
     stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    stop->setAccessibleName(tr("Stop"));
     auto* exportWav = new CRTButton("EXPORT WAV", CRTButtonStyle{false});
     exportWav->setObjectName("exportWav");
+    exportWav->setAccessibleName(tr("Export WAV"));
     m_presetMenu = new QComboBox;
     m_presetMenu->setObjectName("presetMenu");
     // On Linux a drop-down reads out its current entry as its name; what it
     // is for goes into its description.
-    m_presetMenu->setAccessibleName("PRESET");
-    m_presetMenu->setAccessibleDescription("VOICE PRESET");
+    m_presetMenu->setAccessibleName(tr("Preset"));
+    m_presetMenu->setAccessibleDescription(tr("Voice preset"));
     m_presetMenu->setFixedWidth(180);
     m_presetMenu->setFont(Theme::menuFont());
     m_presetMenu->setItemDelegate(new MenuItemDelegate(m_presetMenu));
     auto* saveVoice = new CRTButton("SAVE VOICE", CRTButtonStyle{false});
+    m_exportAction = new QAction(tr("&Export WAV\u2026"), this);
+    m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_saveVoiceAction = new QAction(tr("&Save Voice\u2026"), this);
+    m_saveVoiceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addAction(m_exportAction);
+    addAction(m_saveVoiceAction);
     saveVoice->setObjectName("saveVoice");
+    saveVoice->setAccessibleName(tr("Save voice"));
     m_delete = new CRTButton("DELETE", CRTButtonStyle{false});
     m_delete->setObjectName("delete");
+    m_delete->setAccessibleName(tr("Delete voice"));
     m_delete->setVisible(false);
 
     auto* row = new QHBoxLayout;
@@ -164,16 +180,43 @@ QLayout* ContentView::buildTransport() {
     Theme::setTextColor(m_hint, Theme::phosphorDim());
     row->addWidget(m_hint, 1, Qt::AlignVCenter);
 
+    // SPEAK is lit while it is heard; STOP can be used only while there is
+    // something to stop. A screen reader hears both states.
+    const auto showActivity = [this, speak, stop] {
+        const bool playing = m_model->player()->isPlaying();
+        speak->setLit(playing);
+        speak->setAccessibleDescription(playing ? tr("Speaking") : QString());
+        stop->setEnabled(m_model->stoppable());
+        stop->setOpacity(stop->isEnabled() ? 1.0 : disabledOpacity);
+    };
+    showActivity();
+    connect(m_model, &VoiceModel::activityChanged, this, showActivity);
     connect(speak, &QPushButton::clicked, m_model, &VoiceModel::speak);
     connect(stop, &QPushButton::clicked, m_model, &VoiceModel::stop);
-    connect(exportWav, &QPushButton::clicked, m_model, &VoiceModel::exportWav);
-    connect(saveVoice, &QPushButton::clicked, m_saveSheet, &SaveSheet::present);
+    connect(m_exportAction, &QAction::triggered, m_model, &VoiceModel::exportWav);
+    connect(m_saveVoiceAction, &QAction::triggered, m_saveSheet, &SaveSheet::present);
+    connect(exportWav, &QPushButton::clicked, m_exportAction, &QAction::trigger);
+    connect(saveVoice, &QPushButton::clicked, m_saveVoiceAction, &QAction::trigger);
+    // Each button's tooltip names it with its shortcut.
+    const auto tip = [](CRTButton* button, const QString& name, const QKeySequence& keys) {
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(name, keys.toString(QKeySequence::NativeText)));
+    };
+    tip(speak, tr("Speak"), speak->shortcut());
+    tip(stop, tr("Stop"), stop->shortcut());
+    tip(exportWav, tr("Export WAV"), m_exportAction->shortcut());
+    tip(saveVoice, tr("Save voice"), m_saveVoiceAction->shortcut());
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!m_presetSelection) return;
         m_model->deleteCustomPreset(*m_presetSelection);
         setPresetSelection(std::nullopt);
     });
     connect(m_presetMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // Up or Down on the closed menu changes its entry, which is its
+        // name on Linux: a screen reader hears the new voice by that change.
+        if (QAccessible::isActive() && !m_presetMenu->view()->isVisible()) {
+            QAccessibleEvent renamed(m_presetMenu, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
         const QVariant name = m_presetMenu->itemData(index);
         setPresetSelection(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt,
                            m_presetMenu->itemData(index, savedVoiceRole).toBool());
@@ -210,7 +253,7 @@ QWidget* ContentView::buildHarmonyPicker() {
     auto* cell = new QWidget;
     m_harmony = new QComboBox;
     m_harmony->setObjectName("harmony");
-    m_harmony->setAccessibleName("HARMONY");
+    m_harmony->setAccessibleName(tr("Harmony"));
     m_harmony->setFont(Theme::menuFont());
     m_harmony->setItemDelegate(new MenuItemDelegate(m_harmony));
     for (const char* name : harmonyNames) m_harmony->addItem(QString(name).toUpper(), QString(name));
@@ -347,7 +390,7 @@ void ContentView::showRenderProgress() {
     const auto progress = m_model->renderProgress();
     if (!progress) {
         m_hint->setText("CTRL+\u23CE TO SPEAK");
-        m_hint->setAccessibleName("CTRL+RETURN TO SPEAK");
+        m_hint->setAccessibleName(tr("Ctrl+Return to speak"));
         return;
     }
     using Stage = SpeechService::Progress::Stage;

@@ -12,6 +12,7 @@
 #include "VoiceParameters.h"
 
 class AdaptiveGridLayout;
+class QAction;
 class CRTButton;
 class ElidedLabel;
 class ParamSlider;
@@ -43,6 +44,11 @@ public:
     // noticeMs milliseconds.
     void showNotice(const QString& message);
     static constexpr int noticeMs = 10000;
+
+    // EXPORT WAV and SAVE VOICE as actions with their shortcuts, active in
+    // the window; the application puts them in its menu too.
+    QAction* exportAction() const { return m_exportAction; }
+    QAction* saveVoiceAction() const { return m_saveVoiceAction; }
 
 signals:
     void presetSelectionChanged();
@@ -83,4 +89,6 @@ private:
     ElidedLabel* m_notice = nullptr;
     QTimer m_noticeTimer;
     SaveSheet* m_saveSheet = nullptr;
+    QAction* m_exportAction = nullptr;     // owned by this view
+    QAction* m_saveVoiceAction = nullptr;  // owned by this view
 };

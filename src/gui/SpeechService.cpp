@@ -72,7 +72,7 @@ void SpeechService::submit(Request request) {
         if (m_running) m_engine->cancel();
     }
     if (m_spoken) std::exchange(m_spoken, nullptr)->abandon();
-    m_awaited = request.id;
+    setAwaited(request.id);
     m_since.start();
     m_ticker.start();
     QMetaObject::invokeMethod(m_worker, [this, request = std::move(request)] { run(request); }, Qt::QueuedConnection);
@@ -85,7 +85,7 @@ void SpeechService::stop() {
         if (m_running) m_engine->cancel();
     }
     if (m_spoken) std::exchange(m_spoken, nullptr)->abandon();
-    m_awaited = 0;
+    setAwaited(0);
     setProgress(std::nullopt);
 }
 
@@ -176,7 +176,7 @@ void SpeechService::deliver(quint64 id, Request::Kind kind, const std::function<
         [this, id, kind, report] {
             const bool awaited = id == m_awaited;
             if (awaited) {
-                m_awaited = 0;
+                setAwaited(0);
                 setProgress(std::nullopt);
             }
             if (report && (awaited || kind == Request::Kind::exportWav)) report();
@@ -200,6 +200,12 @@ void SpeechService::tick() {
         setProgress(Progress{stage, std::clamp(m_engine->progress(), 0.0, 1.0), m_spoken ? m_spoken->size() : 0});
     }
     if (!m_awaited && !replacedRuns) m_ticker.stop();
+}
+
+void SpeechService::setAwaited(quint64 id) {
+    const bool wasBusy = busy();
+    m_awaited = id;
+    if (busy() != wasBusy) emit busyChanged();
 }
 
 void SpeechService::setProgress(const std::optional<Progress>& progress) {

@@ -78,6 +78,7 @@ signals:
     // Something asked for did not happen, or not in full: what, and why.
     void failed(const QString& message);
     void progressChanged();
+    void busyChanged();
 
 private:
     struct Request {
@@ -98,6 +99,7 @@ private:
     // Back on the service's thread.
     void deliver(quint64 id, Request::Kind kind, const std::function<void()>& report);
     void tick();
+    void setAwaited(quint64 id);
     void setProgress(const std::optional<Progress>& progress);
 
     QThread m_thread;

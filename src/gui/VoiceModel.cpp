@@ -51,6 +51,8 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     connect(m_storeLongText, &QTimer::timeout, this, &VoiceModel::persist);
     connect(m_speech, &SpeechService::spoken, this, &VoiceModel::lastBufferChanged);
     connect(m_player, &AudioPlayer::unheard, this, &VoiceModel::unheard);
+    connect(m_player, &AudioPlayer::isPlayingChanged, this, &VoiceModel::activityChanged);
+    connect(m_speech, &SpeechService::busyChanged, this, &VoiceModel::activityChanged);
     connect(m_speech, &SpeechService::failed, this, &VoiceModel::failed);
     connect(m_speech, &SpeechService::progressChanged, this, &VoiceModel::renderProgressChanged);
     m_text = m_preferences.text().value_or(defaultText);
@@ -119,6 +121,8 @@ void VoiceModel::setUpdateAvailable(const QUrl& url) {
     m_updateAvailable = url;
     emit updateAvailableChanged();
 }
+
+bool VoiceModel::stoppable() const { return m_player->isPlaying() || rendering(); }
 
 void VoiceModel::speak() {
     m_lastBuffer = m_speech->speak(m_text, m_params);

@@ -57,6 +57,8 @@ public:
     std::optional<SpeechService::Progress> renderProgress() const { return m_speech->progress(); }
     // A SPEAK or EXPORT WAV is under way.
     bool rendering() const { return m_speech->busy(); }
+    // Something STOP would end: a playback or a rendering.
+    bool stoppable() const;
 
     // Renders the text off this thread and plays it as it comes; a SPEAK
     // while one runs replaces it.
@@ -102,6 +104,8 @@ signals:
     void customPresetsChanged();
     void updateAvailableChanged();
     void renderProgressChanged();
+    // Playing or rendering began or ended.
+    void activityChanged();
     // Something the user asked for did not happen, or not in full: what,
     // and why.
     void failed(const QString& message);

@@ -423,7 +423,7 @@ private slots:
         QTest::keyClicks(editor, " Hello");
         QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(spoken.count(), 1);
+        QTRY_COMPARE(spoken.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), 60000);
         QVERIFY(!w.model.lastBuffer().empty());
         QVERIFY(!editor->toPlainText().contains('\n'));
@@ -460,12 +460,12 @@ private slots:
     void focusShows() {
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.view));
-        auto* stop = w.child<CRTButton>("stop");
-        const QImage before = stop->grab().toImage();
-        stop->setFocus(Qt::TabFocusReason);
-        const QImage focused = stop->grab().toImage();
+        auto* button = w.child<CRTButton>("exportWav");
+        const QImage before = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        const QImage focused = button->grab().toImage();
         // Just inside the outline, half way down: the ring, in phosphor.
-        const QPoint ring(1, stop->height() / 2);
+        const QPoint ring(1, button->height() / 2);
         QCOMPARE(focused.pixel(ring), Theme::phosphor().rgb());
         QCOMPARE(before.pixel(ring), Theme::panelColor().rgb());
 

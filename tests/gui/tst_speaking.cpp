@@ -18,7 +18,7 @@
 #include "AudioPlayer.h"
 #include "CRTButton.h"
 #include "ContentView.h"
-#include "Engine.h"
+#include "LiveRendering.h"
 #include "Presets.h"
 #include "ShortcutHint.h"
 #include "SpeechService.h"
@@ -45,20 +45,6 @@ QByteArray golden(const std::string& voice) {
     std::string name = voice;
     for (char& c : name) c = c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
     return readFile(QStringLiteral(VANTREL_GOLDEN_DIR "/greetings-%1.wav").arg(QString::fromStdString(name)));
-}
-
-// The text as a live rendering of the window's kind hands it out, from an
-// engine of the test's own.
-std::vector<float> liveRendering(const QString& text, const std::string& voice) {
-    Engine engine;
-    engine.setVoice(*Presets::findStock(voice));
-    engine.start(text.toStdString(), {.split = UtteranceBounds::Split::whole,
-                                      .rendering = SpeakOptions::Rendering::live,
-                                      .reading = SpeakOptions::Reading::spec});
-    std::vector<float> samples;
-    Engine::Chunk chunk;
-    while (engine.next(chunk) == Engine::Status::chunk) samples.insert(samples.end(), chunk.values.begin(), chunk.values.end());
-    return samples;
 }
 
 struct Window : WindowUnderTest {
@@ -95,10 +81,11 @@ private slots:
         Window w;
         w.model.setText(greetings);
         w.choose(voice);
+        QVERIFY(!w.child<CRTButton>("stop")->isEnabled());  // nothing to stop yet
         w.click("speak");
         QVERIFY(w.model.player()->isPlaying());
         QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), renderingMs);
-        const std::vector<float> expected = liveRendering(greetings, voice.toStdString());
+        const std::vector<float> expected = liveRendering(greetings, *Presets::findStock(voice.toStdString()));
         QVERIFY(!expected.empty());
         QVERIFY(w.model.lastBuffer().toVector() == expected);  // no QCOMPARE: a mismatch would print it all
         QVERIFY(w.model.player()->isPlaying());
@@ -129,6 +116,26 @@ private slots:
     // A long rendering shows how far it has come in place of the hint;
     // STOP ends it where it is: the playback ends, the samples stay as far
     // as they were rendered and grow no more, the hint comes back.
+    // While SPEAK is heard it is lit and says so to a screen reader, and
+    // STOP can be used; once it has been heard to its end, neither.
+    void speakShowsThatItSpeaks() {
+        Window w;
+        auto* speak = w.child<CRTButton>("speak");
+        auto* stop = w.child<CRTButton>("stop");
+        QVERIFY(!speak->isLit());
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(speak->accessibleDescription(), QString());
+        w.model.setText(QStringLiteral("Hello."));
+        w.click("speak");
+        QVERIFY(speak->isLit());
+        QVERIFY(stop->isEnabled());
+        QCOMPARE(speak->accessibleDescription(), QStringLiteral("Speaking"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model.player()->isPlaying(), renderingMs);
+        QVERIFY(!speak->isLit());
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(speak->accessibleDescription(), QString());
+    }
+
     void stopEndsARendering() {
         Window w;
         w.model.setText(longText());
@@ -144,6 +151,7 @@ private slots:
         QCOMPARE(w.hint(), restingHint);
         QVERIFY(!w.model.rendering());
         QVERIFY(!w.model.player()->isPlaying());
+        QVERIFY(!w.child<CRTButton>("stop")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!w.speech->working(), renderingMs);
         QVERIFY(w.model.lastBuffer().finished());
         const std::size_t rendered = w.model.lastBuffer().size();
@@ -171,7 +179,7 @@ private slots:
         w.model.setText(greetings);
         w.click("speak");
         QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), renderingMs);
-        const std::vector<float> expected = liveRendering(greetings, "CLASSIC");
+        const std::vector<float> expected = liveRendering(greetings, *Presets::findStock("CLASSIC"));
         QVERIFY(w.model.lastBuffer().toVector() == expected);
         QVERIFY(w.model.player()->isPlaying());
         QTRY_VERIFY_WITH_TIMEOUT(!w.speech->working(), renderingMs);

@@ -23,6 +23,8 @@
 
 #include "AudioPlayer.h"
 #include "ContentView.h"
+#include "ElidedLabel.h"
+#include "LiveRendering.h"
 #include "Presets.h"
 #include "Synth.h"
 #include "Theme.h"
@@ -295,6 +297,27 @@ private slots:
         QCOMPARE(loaded.text, text);
         QVERIFY(loaded.params == changed);
         QCOMPARE(int(loaded.custom.size()), custom);
+    }
+
+    // Without a sound server SPEAK still renders the whole text, unpaced,
+    // and the screen has all of it; the footer says why nothing is heard.
+    void speakWithoutASoundServer() {
+        VoiceModel model(false, false);
+        ContentView view(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString text = QStringLiteral("Hello there. ").repeated(20);  // longer than the rendering runs ahead
+        model.setText(text);
+        QSignalSpy unheard(&model, &VoiceModel::unheard);
+        model.speak();
+        finishRendering(model);
+        QCOMPARE(unheard.count(), 1);
+        QCOMPARE(unheard[0].first().toString(), QStringLiteral("NO SOUND: NO SOUND SERVER TO PLAY ON"));
+        QVERIFY(model.lastBuffer().finished());
+        QVERIFY(model.lastBuffer().toVector() == liveRendering(text, model.params()));
+        auto* notice = view.findChild<ElidedLabel*>("notice");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), unheard[0].first().toString());
     }
 
     void modelWithoutPersistenceNeverWrites() {
