@@ -37,6 +37,9 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
 
 const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor", "major"};
 
+// More than any notice needs at the window's smallest width.
+constexpr int noticeLines = 8;
+
 // A button that cannot be used now.
 constexpr qreal disabledOpacity = 0.4;
 
@@ -62,6 +65,9 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     m_readout->setFont(Theme::font(11));
     Theme::setTextColor(m_readout, Theme::phosphorDim());
     m_readout->setText(m_model->phonemeReadout());
+    // Always two lines high, however much or little the text gives, so the
+    // rows below do not move while typing.
+    m_readout->setFixedHeight(2 * m_readout->fontMetrics().lineSpacing());
     m_saveSheet = new SaveSheet(m_model, this);
 
     auto* column = new QVBoxLayout(this);
@@ -89,6 +95,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     connect(m_model, &VoiceModel::renderProgressChanged, this, &ContentView::showRenderProgress);
     connect(m_model, &VoiceModel::failed, this, &ContentView::showNotice);
     connect(m_model, &VoiceModel::unheard, this, &ContentView::showNotice);
+    connect(m_model, &VoiceModel::exported, this, [this](const QString& path) { showNotice("WROTE " + path); });
     connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name, true); });
 
     rebuildPresetMenu();
@@ -282,9 +289,11 @@ QLayout* ContentView::buildFooter() {
     m_updateLink->setObjectName("updateLink");
     m_updateLink->setOpenExternalLinks(true);
     m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    // A failure takes the place of the footer text for a while, in the
-    // bright colour, cut off at the end if it is too long for the row.
-    m_notice = new ElidedLabel(1);
+    // A notice takes the place of the footer text for a while, in the
+    // bright colour, across the whole width and on as many lines as it
+    // needs (words too long for a line are broken): the reason at its end
+    // is never cut off.
+    m_notice = new ElidedLabel(noticeLines);
     m_notice->setObjectName("notice");
     m_notice->setFont(Theme::font(9, true, 1));
     m_notice->setAlignment(Qt::AlignHCenter);
@@ -299,10 +308,13 @@ QLayout* ContentView::buildFooter() {
     m_footer = new QHBoxLayout;
     m_footer->addStretch(1);
     m_footer->addWidget(m_footerText);
-    m_footer->addWidget(m_notice, 1);
     m_footer->addStretch(1);
     m_footer->addWidget(m_updateLink);
-    return m_footer;
+    auto* footer = new QVBoxLayout;
+    footer->setSpacing(4);
+    footer->addWidget(m_notice);
+    footer->addLayout(m_footer);
+    return footer;
 }
 
 void ContentView::showNotice(const QString& message) {

@@ -40,8 +40,8 @@ public:
     bool showSaveSheet() const;
     int gridColumns() const;
 
-    // Tells the user of something that did not happen, in the footer, for
-    // noticeMs milliseconds.
+    // Tells the user of something that happened or did not, in the footer,
+    // for noticeMs milliseconds.
     void showNotice(const QString& message);
     static constexpr int noticeMs = 10000;
 
@@ -83,7 +83,7 @@ private:
     std::vector<std::pair<Param, ParamSlider*>> m_sliders;
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
-    QBoxLayout* m_footer = nullptr;
+    QBoxLayout* m_footer = nullptr;  // the row of the footer text and the update link
     QLabel* m_updateLink = nullptr;
     QLabel* m_footerText = nullptr;
     ElidedLabel* m_notice = nullptr;

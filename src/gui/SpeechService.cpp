@@ -131,7 +131,7 @@ void SpeechService::run(const Request& request) {
             emit failed("EXPORT WAV FAILED: " + path + ": " + error);
         });
     } else {
-        deliver(request.id, request.kind, {});
+        deliver(request.id, request.kind, [this, path = request.path] { emit wrote(path); });
     }
 }
 

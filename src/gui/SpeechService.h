@@ -79,6 +79,8 @@ signals:
     void failed(const QString& message);
     void progressChanged();
     void busyChanged();
+    // An export's file is in place.
+    void wrote(const QString& path);
 
 private:
     struct Request {

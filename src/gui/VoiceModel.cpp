@@ -1,7 +1,10 @@
 #include "VoiceModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
@@ -21,8 +24,8 @@ namespace {
 constexpr std::size_t firstReadoutPrefix = std::size_t(64) << 10;
 constexpr std::size_t lastReadoutPrefix = std::size_t(1) << 20;
 
-QString askForWavPath() {
-    QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"));
+QString askForWavPath(const QString& folder) {
+    QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"), folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QObject::tr("WAV files (*.wav)"));
     dialog.setDefaultSuffix(QStringLiteral("wav"));
@@ -39,7 +42,7 @@ const QString VoiceModel::defaultText =
 VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
                        const QUrl& updateUrl)
     : QObject(parent),
-      chooseSavePath(askForWavPath),
+      chooseSavePath([this] { return askForWavPath(exportFolder()); }),
       m_player(new AudioPlayer(this)),
       m_speech(new SpeechService(this)),
       m_persists(persists),
@@ -54,6 +57,10 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     connect(m_player, &AudioPlayer::isPlayingChanged, this, &VoiceModel::activityChanged);
     connect(m_speech, &SpeechService::busyChanged, this, &VoiceModel::activityChanged);
     connect(m_speech, &SpeechService::failed, this, &VoiceModel::failed);
+    connect(m_speech, &SpeechService::wrote, this, [this](const QString& path) {
+        m_lastExport = path;
+        emit exported(path);
+    });
     connect(m_speech, &SpeechService::progressChanged, this, &VoiceModel::renderProgressChanged);
     m_text = m_preferences.text().value_or(defaultText);
     if (const auto params = m_preferences.params()) m_params = *params;
@@ -134,6 +141,12 @@ void VoiceModel::speak() {
 void VoiceModel::stop() {
     m_speech->stop();
     m_player->stop();
+}
+
+QString VoiceModel::exportFolder() const {
+    if (!m_lastExport.isEmpty()) return QFileInfo(m_lastExport).absolutePath();
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
 }
 
 // The text and voice as they are once a file is chosen.

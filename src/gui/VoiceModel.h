@@ -94,6 +94,9 @@ public:
     // Asks the user for a WAV file; returns the chosen path or an empty string.
     // Replaceable so tests can answer without a dialog.
     std::function<QString()> chooseSavePath;
+    // Where the save dialog opens: the folder of the last export, at first
+    // the user's music folder, or the home folder without one.
+    QString exportFolder() const;
 
 signals:
     void textChanged();
@@ -111,6 +114,8 @@ signals:
     void failed(const QString& message);
     // What SPEAK renders cannot be heard, and why.
     void unheard(const QString& reason);
+    // EXPORT WAV has written its file.
+    void exported(const QString& path);
 
 private:
     static QString readoutFor(const QString& text);
@@ -137,4 +142,5 @@ private:
     QThreadPool* m_readoutWorker = nullptr;  // owned; one thread
     QTimer* m_storeLongText = nullptr;       // owned
     bool m_readoutRunning = false;
+    QString m_lastExport;  // the path of the last file written, if any
 };

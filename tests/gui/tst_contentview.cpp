@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -532,6 +533,42 @@ private slots:
         QCOMPARE(notice->text(), QString("EXPORT WAV FAILED: /dev/full: No space left on device"));
         for (auto* label : w.view.findChildren<QLabel*>())
             QVERIFY(!label->text().startsWith("VANTREL 1.3.0") || !label->isVisible());
+    }
+
+    // A notice longer than the footer wraps over the window's whole width,
+    // its end (the reason) shown, and SUCCESS is told too.
+    void longNoticesWrapWhole() {
+        Window w;
+        auto* notice = w.child<ElidedLabel>("notice");
+        const QString message = "EXPORT WAV FAILED: /" + QString("folder/").repeated(40) + "out.wav: Read-only file system";
+        w.view.showNotice(message);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY(notice->width() >= w.view.width() - 2 * 22 - 2);
+        const QStringList lines = notice->lines(notice->width());
+        QVERIFY(lines.size() > 1);
+        QVERIFY(lines.last().endsWith("out.wav: Read-only file system"));
+        QCOMPARE(notice->height(), int(lines.size()) * notice->fontMetrics().lineSpacing());
+
+        QTemporaryDir out;
+        const QString path = out.filePath("spoken.wav");
+        w.model.chooseSavePath = [&] { return path; };
+        w.child<CRTButton>("exportWav")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), "WROTE " + path, 60000);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // The readout keeps its height whatever the text, so nothing below it
+    // moves while typing.
+    void readoutHeightIsFixed() {
+        Window w;
+        auto* readout = w.child<ElidedLabel>("readout");
+        w.model.setText(QString());
+        QApplication::processEvents();
+        const int empty = readout->height();
+        w.model.setText(QStringLiteral("Hello. ").repeated(200));
+        QApplication::processEvents();
+        QCOMPARE(readout->height(), empty);
+        QCOMPARE(empty, 2 * readout->fontMetrics().lineSpacing());
     }
 
     void updateLinkAppearsInTheFooter() {

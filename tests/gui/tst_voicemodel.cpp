@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -421,6 +422,9 @@ private slots:
     void exportWritesCurrentTextAndKeepsLastBuffer() {
         QTemporaryDir out;
         VoiceModel model(false, false);
+        // The save dialog opens in the music folder at first, else at home.
+        const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        QCOMPARE(model.exportFolder(), QFileInfo(music).isDir() ? music : QDir::homePath());
         model.setText(QStringLiteral("first words"));
         model.speak();
         finishRendering(model);
@@ -442,6 +446,8 @@ private slots:
         QVERIFY(expected.size() > 44);
         QVERIFY(readFile(path) == expected);  // no QCOMPARE: a mismatch would print half a megabyte
         QVERIFY(model.lastBuffer().toVector() == spoken);
+        // Then where the last file went.
+        QCOMPARE(model.exportFolder(), QFileInfo(path).absolutePath());
 
         // Cancelled: nothing is written and nothing said. A place that cannot
         // be written: nothing is written, and the user is told where and why.
