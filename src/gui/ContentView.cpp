@@ -43,6 +43,9 @@ constexpr int noticeLines = 8;
 // A button that cannot be used now.
 constexpr qreal disabledOpacity = 0.4;
 
+// The widest a saved voice's name is shown in the preset menu.
+constexpr int menuTextWidth = 260;
+
 // Marks the preset menu's entries of saved voices.
 constexpr int savedVoiceRole = Qt::UserRole + 1;
 
@@ -354,10 +357,14 @@ void ContentView::rebuildPresetMenu() {
         // The map keeps its UTF-8 keys in byte order, which is code point order.
         const PresetMap& custom = m_model->customPresets();
         if (!custom.empty()) m_presetMenu->insertSeparator(m_presetMenu->count());
+        // A long name is cut short with an ellipsis; its tooltip has it whole.
+        const QFontMetrics metrics(m_presetMenu->font());
         for (const auto& entry : custom) {
             const QString name = QString::fromStdString(entry.first);
-            m_presetMenu->addItem("\u2605 " + name, name);
+            const QString shown = "\u2605 " + name;
+            m_presetMenu->addItem(metrics.elidedText(shown, Qt::ElideRight, menuTextWidth), name);
             m_presetMenu->setItemData(m_presetMenu->count() - 1, true, savedVoiceRole);
+            m_presetMenu->setItemData(m_presetMenu->count() - 1, shown, Qt::ToolTipRole);
         }
     }
     showPresetSelection();

@@ -87,9 +87,9 @@ SaveSheet::SaveSheet(VoiceModel* model, QWidget* window) : QWidget(window), m_mo
 }
 
 QString SaveSheet::saveHint(const VoiceModel& model, const QString& typed) {
-    if (typed.trimmed().isEmpty()) return "NAME IT, THEN PRESS SAVE";
-    const auto name = VoiceModel::savableName(typed.trimmed());
-    if (!name) return "A STOCK VOICE HAS THAT NAME";
+    const VoiceModel::TypedName checked = model.checkName(typed);
+    if (!checked.name) return checked.refusal;
+    const auto& name = checked.name;
     if (model.customPresets().count(name->toStdString())) return "REPLACES YOUR VOICE " + *name;
     return "SAVES AS " + *name;
 }
@@ -114,7 +114,7 @@ void SaveSheet::present() {
 }
 
 void SaveSheet::commitSave() {
-    if (!VoiceModel::savableName(newPresetName())) return;
+    if (!m_model->savableName(newPresetName())) return;
     if (const auto name = m_model->saveCustomPreset(newPresetName())) emit saved(*name);
     close();
 }
@@ -134,7 +134,7 @@ void SaveSheet::close() {
 
 void SaveSheet::refresh() {
     m_hint->setText(saveHint(*m_model, newPresetName()));
-    const bool savable = VoiceModel::savableName(newPresetName()).has_value();
+    const bool savable = m_model->savableName(newPresetName()).has_value();
     m_save->setEnabled(savable);
     m_save->setOpacity(savable ? 1.0 : 0.4);
 }

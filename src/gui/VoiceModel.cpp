@@ -90,10 +90,35 @@ QUrl VoiceModel::updateURL() {
 
 QUrl VoiceModel::pageURL() { return QUrl(QStringLiteral("https://%1/apps/vantrel/").arg(siteHost())); }
 
-std::optional<QString> VoiceModel::savableName(const QString& raw) {
-    const std::string name = Unicode::toUpper(Unicode::trim(raw.toStdString()));
-    if (name.empty() || Presets::findStock(name)) return std::nullopt;
-    return QString::fromStdString(name);
+namespace {
+
+// What is left of a name when spaces and case do not count.
+QString nameKey(const QString& name) {
+    QString key;
+    for (const QChar c : name)
+        if (!c.isSpace()) key += c;
+    return QString::fromStdString(Unicode::toUpper(key.toStdString()));
+}
+
+}  // namespace
+
+VoiceModel::TypedName VoiceModel::checkName(const QString& raw) const {
+    const QString name = QString::fromStdString(Unicode::toUpper(Unicode::trim(raw.toStdString())));
+    if (name.isEmpty()) return {std::nullopt, QStringLiteral("NAME IT, THEN PRESS SAVE")};
+    if (Presets::findStock(name.toStdString())) return {std::nullopt, QStringLiteral("A STOCK VOICE HAS THAT NAME")};
+    if (name.startsWith(QChar(0x2605))) return {std::nullopt, QStringLiteral("A NAME CANNOT START WITH \u2605")};
+    if (name.toUcs4().size() > longestName)
+        return {std::nullopt, QStringLiteral("AT MOST %1 CHARACTERS").arg(longestName)};
+    const QString key = nameKey(name);
+    for (const Preset& preset : presets()) {
+        const QString stock = QString::fromStdString(preset.name);
+        if (nameKey(stock) == key) return {std::nullopt, "TOO LIKE THE STOCK VOICE " + stock};
+    }
+    for (const auto& entry : m_customPresets) {
+        const QString saved = QString::fromStdString(entry.first);
+        if (saved != name && nameKey(saved) == key) return {std::nullopt, "TOO LIKE YOUR VOICE " + saved};
+    }
+    return {name, {}};
 }
 
 bool VoiceModel::isVersion(const QString& a, const QString& newerThan) {

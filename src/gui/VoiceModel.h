@@ -39,7 +39,18 @@ public:
     static QString siteHost();
     static QUrl updateURL();
     static QUrl pageURL();
-    static std::optional<QString> savableName(const QString& raw);
+    // A typed voice name as it is saved (trimmed, in capitals), or why it
+    // cannot be: empty, longer than longestName characters, starting with
+    // the star that marks saved voices in the menu, or a stock or saved
+    // voice's name but for spaces or case (a saved voice's very name
+    // replaces it).
+    struct TypedName {
+        std::optional<QString> name;
+        QString refusal;  // for the user, when there is no name
+    };
+    TypedName checkName(const QString& raw) const;
+    std::optional<QString> savableName(const QString& raw) const { return checkName(raw).name; }
+    static constexpr int longestName = 40;
     static bool isVersion(const QString& a, const QString& newerThan);
 
     QString text() const { return m_text; }

@@ -230,6 +230,10 @@ private slots:
         QTest::newRow("new") << "my voice" << "SAVES AS MY VOICE" << true;
         QTest::newRow("inner blanks") << "a  b" << "SAVES AS A  B" << true;
         QTest::newRow("existing") << "Robot" << "REPLACES YOUR VOICE ROBOT" << true;
+        QTest::newRow("like existing") << "Ro Bot" << "TOO LIKE YOUR VOICE ROBOT" << false;
+        QTest::newRow("like stock") << "deep  thought" << "TOO LIKE THE STOCK VOICE DEEP THOUGHT" << false;
+        QTest::newRow("star") << "\u2605 x" << "A NAME CANNOT START WITH \u2605" << false;
+        QTest::newRow("too long") << QString(41, 'x') << "AT MOST 40 CHARACTERS" << false;
     }
 
     void saveHints() {
@@ -240,11 +244,24 @@ private slots:
         w.model.saveCustomPreset("robot");
         SaveSheet* sheet = w.openSheet();
         QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), QString("NAME IT, THEN PRESS SAVE"));
-        QTest::keyClicks(sheet->findChild<QLineEdit*>("name"), typed);
+        sheet->findChild<QLineEdit*>("name")->insert(typed);  // as typed or pasted; keys cannot type a star
         QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), hint);
         auto* save = sheet->findChild<CRTButton*>("save");
         QCOMPARE(save->isEnabled(), savable);
         QCOMPARE(save->opacity(), savable ? 1.0 : 0.4);
+    }
+
+    // A saved name too long for the menu is cut short there with an
+    // ellipsis; its tooltip has it whole.
+    void longNamesAreElidedInTheMenu() {
+        Window w;
+        const QString name = QString("W").repeated(40);
+        w.model.saveCustomPreset(name);
+        const int entry = w.presetMenu()->findData(name);
+        QVERIFY(entry > 0);
+        QVERIFY(w.presetMenu()->itemText(entry).endsWith(QChar(0x2026)));
+        QVERIFY(w.presetMenu()->itemText(entry).size() < name.size());
+        QCOMPARE(w.presetMenu()->itemData(entry, Qt::ToolTipRole).toString(), "\u2605 " + name);
     }
 
     void returnSavesAndSelects() {

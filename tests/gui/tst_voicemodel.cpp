@@ -541,13 +541,24 @@ private slots:
         QTest::newRow("empty") << "" << QString();
         QTest::newRow("stock name") << "classic" << QString();
         QTest::newRow("stock name, mixed case") << "Deep Thought" << QString();
-        QTest::newRow("stock name with inner blank change") << "deep  thought" << "DEEP  THOUGHT";
+        // Names a user could take for another voice's.
+        QTest::newRow("stock name with inner blank change") << "deep  thought" << QString();
+        QTest::newRow("stock name without its blank") << "DeepThought" << QString();
+        QTest::newRow("saved name with a blank more") << "ro bot" << QString();
+        QTest::newRow("saved name itself: replaces it") << "robot" << "ROBOT";
+        QTest::newRow("the menu's star") << "\u2605 mine" << QString();
+        QTest::newRow("forty characters") << QString(40, QChar('x')) << QString(40, QChar('X'));
+        QTest::newRow("forty-one characters") << QString(41, QChar('x')) << QString();
+        QTest::newRow("forty characters beyond the BMP") << QString("\U0001F600").repeated(40)
+                                                        << QString("\U0001F600").repeated(40);
     }
     void savableName() {
         QFETCH(QString, raw);
         QFETCH(QString, name);
-        QCOMPARE(VoiceModel::savableName(raw).value_or(QString()), name);
-        QCOMPARE(VoiceModel::savableName(raw).has_value(), !name.isNull());
+        VoiceModel model(false, false);
+        model.saveCustomPreset(QStringLiteral("robot"));
+        QCOMPARE(model.savableName(raw).value_or(QString()), name);
+        QCOMPARE(model.checkName(raw).refusal.isEmpty(), !name.isNull());
     }
 
     void customPresetsSaveReplaceAndDelete() {
