@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -51,7 +52,10 @@ constexpr int savedVoiceRole = Qt::UserRole + 1;
 
 }  // namespace
 
-ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+ContentView::ContentView(VoiceModel* model, QWidget* parent)
+    : QWidget(parent),
+      confirmDelete([this](const QString& name) { return deleteQuestion(name, this)->exec() == QMessageBox::Yes; }),
+      m_model(model) {
     Accessibility::install();
     // The height is what the rows need at their smallest: the screen and the
     // editor give up height first, so the window fits a 1366 x 768 screen
@@ -216,7 +220,7 @@ QLayout* ContentView::buildTransport() {
     tip(exportWav, tr("Export WAV"), m_exportAction->shortcut());
     tip(saveVoice, tr("Save voice"), m_saveVoiceAction->shortcut());
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        if (!m_presetSelection) return;
+        if (!m_presetSelection || !confirmDelete(*m_presetSelection)) return;
         m_model->deleteCustomPreset(*m_presetSelection);
         setPresetSelection(std::nullopt);
     });
@@ -339,6 +343,16 @@ void ContentView::setPresetSelection(const std::optional<QString>& name, bool sa
     showPresetSelection();
     emit presetSelectionChanged();
     applyPresetSelection();
+}
+
+std::unique_ptr<QMessageBox> ContentView::deleteQuestion(const QString& name, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, tr("Delete voice"),
+                                             tr("Delete your voice %1? This cannot be undone.").arg(name),
+                                             QMessageBox::Yes | QMessageBox::Cancel, parent);
+    box->button(QMessageBox::Yes)->setText(tr("Delete"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
 }
 
 bool ContentView::showSaveSheet() const { return m_saveSheet->isVisible(); }

@@ -4,6 +4,8 @@
 // Every control reads and writes the shared voice model.
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 
 class AdaptiveGridLayout;
 class QAction;
+class QMessageBox;
 class CRTButton;
 class ElidedLabel;
 class ParamSlider;
@@ -49,6 +52,12 @@ public:
     // the window; the application puts them in its menu too.
     QAction* exportAction() const { return m_exportAction; }
     QAction* saveVoiceAction() const { return m_saveVoiceAction; }
+
+    // Asks whether the saved voice of that name may be deleted; the default
+    // answer is no. Replaceable so tests answer without a dialog.
+    std::function<bool(const QString& name)> confirmDelete;
+    // The question it asks, Cancel its default button.
+    static std::unique_ptr<QMessageBox> deleteQuestion(const QString& name, QWidget* parent);
 
 signals:
     void presetSelectionChanged();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
@@ -11,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -359,6 +361,18 @@ private slots:
         w.choose("\u2605 ZED");
         QVERIFY(remove->isVisible());
         const SynthParams before = w.model.params();
+        // DELETE asks first; Cancel, the default, keeps the voice.
+        QStringList asked;
+        bool answer = false;
+        w.view.confirmDelete = [&](const QString& name) {
+            asked << name;
+            return answer;
+        };
+        remove->click();
+        QCOMPARE(asked, QStringList{"ZED"});
+        QVERIFY(w.model.customPresets().count("ZED"));
+        QVERIFY(remove->isVisible());
+        answer = true;
         remove->click();
         QVERIFY(!w.model.customPresets().count("ZED"));
         QCOMPARE(w.view.presetSelection(), std::nullopt);
@@ -366,6 +380,17 @@ private slots:
         QCOMPARE(w.model.params(), before);
         QVERIFY(!remove->isVisible());
         QCOMPARE(menu->findText("\u2605 ZED"), -1);
+    }
+
+    // The question DELETE asks names the voice, and Return or Escape
+    // answer it with Cancel.
+    void deleteQuestionDefaultsToCancel() {
+        const auto box = ContentView::deleteQuestion(QStringLiteral("ZED"), nullptr);
+        QVERIFY(box->text().contains("ZED"));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+        QTimer::singleShot(0, box.get(), [&] { QTest::keyClick(box.get(), Qt::Key_Return); });
+        QCOMPARE(box->exec(), int(QMessageBox::Cancel));
     }
 
     // At the minimum width, with DELETE shown, the row squeezes but never overlaps.
