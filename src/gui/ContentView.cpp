@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -294,8 +295,11 @@ QLayout* ContentView::buildFooter() {
                            Theme::font(9, false, 2), Theme::phosphorFaint());
     m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
     m_updateLink->setObjectName("updateLink");
-    m_updateLink->setOpenExternalLinks(true);
     m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // As the Help items: with nothing to open the page, the footer says so.
+    connect(m_updateLink, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (!QDesktopServices::openUrl(QUrl(link))) showNotice("NO WEB BROWSER TO OPEN " + link);
+    });
     // A notice takes the place of the footer text for a while, in the
     // bright colour, across the whole width and on as many lines as it
     // needs (words too long for a line are broken): the reason at its end

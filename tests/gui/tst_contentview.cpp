@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTcpServer>
@@ -632,6 +633,17 @@ private slots:
         QVERIFY(link->text().contains("https://vantrel.example/get"));
         QTRY_COMPARE(footer->x(), 22);
         QVERIFY(link->geometry().right() > view.width() - 30);
+
+        // With no program to open it, the link says so in the footer.
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        qunsetenv("BROWSER");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        emit link->linkActivated(QStringLiteral("https://vantrel.example/get"));
+        auto* notice = view.findChild<ElidedLabel*>("notice");
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("NO WEB BROWSER TO OPEN https://vantrel.example/get"));
     }
 
     // Drop-downs, their lists and sliders in the theme: phosphor on the
