@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QSvgRenderer>
 #include <QUrl>
 
@@ -22,6 +23,8 @@
 #include "VoiceModel.h"
 
 namespace {
+
+const QString geometryKey = QStringLiteral("geometry");
 
 // The window's one error, on standard error.
 void reportNoDisplay() {
@@ -76,12 +79,19 @@ VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
         bar->setActiveAction(bar->actions().constFirst());
     });
 
-    // Opens at the size the layout is drawn for, as far as the screen allows.
-    const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());
-    m_window->resize(content.boundedTo(m_window->screen()->availableGeometry().size()));
+    // Opens where and as large as it was left, else at the size the layout
+    // is drawn for, as far as the screen allows.
+    if (!m_window->restoreGeometry(windowPlace().value(geometryKey).toByteArray())) {
+        const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());
+        m_window->resize(content.boundedTo(m_window->screen()->availableGeometry().size()));
+    }
 }
 
-VantrelApp::~VantrelApp() = default;
+// The window's place is kept apart from the preferences: it belongs to this
+// screen, not to the voice.
+VantrelApp::~VantrelApp() { windowPlace().setValue(geometryKey, m_window->saveGeometry()); }
+
+QSettings VantrelApp::windowPlace() { return QSettings(QStringLiteral("vantrel"), QStringLiteral("window")); }
 
 int VantrelApp::run(char* argv0) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

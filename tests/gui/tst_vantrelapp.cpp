@@ -128,6 +128,20 @@ private slots:
         QCOMPARE(saveButton->toolTip(), "Save voice (" + items[3]->shortcut().toString(QKeySequence::NativeText) + ")");
     }
 
+    // The window opens again as large as it was closed.
+    void windowSizeIsRestored() {
+        const QSize chosen(1000, 700);
+        {
+            VantrelApp app(std::nullopt);  // no update check: no network
+            app.window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+            app.window()->resize(chosen);
+            QTRY_COMPARE(app.window()->size(), chosen);
+        }
+        VantrelApp again(std::nullopt);
+        QCOMPARE(again.window()->size(), chosen);
+    }
+
     // F10 opens the menu bar, its first menu shown; Escape closes it.
     void f10OpensTheMenus() {
         VantrelApp app(std::nullopt);  // no update check: no network
