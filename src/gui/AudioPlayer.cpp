@@ -53,11 +53,19 @@ AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent) {
     connect(&m_firstSamples, &QTimer::timeout, this, &AudioPlayer::startWhenReady);
 }
 
+// The sink is let go here, while the player is whole, not among its
+// children: its destructor runs the event loop once.
 AudioPlayer::~AudioPlayer() {
     ++m_generation;
     m_isPlaying = false;
     m_endCheck.stop();
-    closeSink();
+    m_firstSamples.stop();
+    if (m_sink) {
+        m_sink->disconnect(this);
+        m_sink->stop();
+        delete std::exchange(m_sink, nullptr);
+    }
+    delete std::exchange(m_source, nullptr);
 }
 
 void AudioPlayer::play(std::vector<float> samples) { play(SpokenSamples::finishedWith(samples)); }
@@ -65,7 +73,7 @@ void AudioPlayer::play(std::vector<float> samples) { play(SpokenSamples::finishe
 void AudioPlayer::play(std::shared_ptr<SpokenSamples> samples) {
     stop();
     m_samples = std::move(samples);
-    m_source = new SampleSource(m_samples, this);
+    m_source = new SampleSource(m_samples);
     m_device = quietDefaultOutput();
     if (m_device.isNull()) return fail(noServer);
     setPlaying(true);
@@ -98,7 +106,9 @@ void AudioPlayer::openSink() {
     format.setSampleRate(Synth::sampleRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Float);
-    m_sink = new QAudioSink(m_device, format, this);
+    // No parent: a sink let go is deleted by the event loop, never among
+    // the player's children.
+    m_sink = new QAudioSink(m_device, format);
     // Queued: the backend may report from its own thread; a report of a sink
     // let go meanwhile is dropped.
     connect(

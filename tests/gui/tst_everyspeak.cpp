@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -82,20 +83,36 @@ std::optional<Found> find(const std::vector<float>& recording, std::size_t from,
     return std::nullopt;
 }
 
+// Whether the recording from index at holds nothing but silence and, after
+// a cut, pieces of the utterance cut off: a sound server that had mixed a
+// stream ahead of time takes it back when the stream goes, and an idle
+// sink's monitor may keep some of it.
+bool silentButFor(const std::vector<float>& recording, std::size_t at, std::size_t end, const Spoken* cut) {
+    for (std::size_t k = at; k < end; ++k) {
+        if (recording[k] == 0) continue;
+        if (!cut) return false;
+        const std::size_t piece = std::min<std::size_t>(64, end - k);
+        const auto where = std::search(cut->samples.begin(), cut->samples.end(), recording.begin() + long(k),
+                                       recording.begin() + long(k + piece));
+        if (where == cut->samples.end()) return false;
+        std::size_t j = std::size_t(where - cut->samples.begin());
+        while (k < end && j < cut->samples.size() && recording[k] == cut->samples[j]) ++k, ++j;
+        --k;
+    }
+    return true;
+}
+
 // Every utterance in order; whole ones to their last sample, cut ones for a
-// good part and then nothing but silence until the next.
+// good part, and between them silence.
 QString check(const std::vector<float>& recording, const std::vector<Spoken>& spoken) {
     std::size_t from = 0;
     std::size_t silentFrom = 0;
     for (std::size_t i = 0; i < spoken.size(); ++i) {
         const auto found = find(recording, from, spoken[i].samples);
         if (!found) return QStringLiteral("utterance %1 of %2 is not in the recording").arg(i + 1).arg(spoken.size());
-        for (std::size_t k = silentFrom; k < found->at; ++k) {
-            if (recording[k] != 0)
-                return QStringLiteral("sound before utterance %1, %2 samples after the last match")
-                    .arg(i + 1)
-                    .arg(k - silentFrom);
-        }
+        const Spoken* cut = i > 0 && !spoken[i - 1].whole ? &spoken[i - 1] : nullptr;
+        if (!silentButFor(recording, silentFrom, found->at, cut))
+            return QStringLiteral("sound between utterances %1 and %2").arg(i).arg(i + 1);
         const std::size_t sounding = spoken[i].samples.size() - found->leadingSilence;
         if (spoken[i].whole && found->matched != sounding)
             return QStringLiteral("utterance %1 breaks off after %2 of its %3 samples")
@@ -106,8 +123,8 @@ QString check(const std::vector<float>& recording, const std::vector<Spoken>& sp
             return QStringLiteral("cut utterance %1 breaks off after %2 samples").arg(i + 1).arg(found->matched);
         from = silentFrom = found->at + found->matched;
     }
-    for (std::size_t k = silentFrom; k < recording.size(); ++k)
-        if (recording[k] != 0) return QStringLiteral("sound after the last utterance");
+    if (!silentButFor(recording, silentFrom, recording.size(), nullptr))
+        return QStringLiteral("sound after the last utterance");
     return {};
 }
 
