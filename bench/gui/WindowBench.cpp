@@ -54,7 +54,7 @@ void scopeAtRest(benchmark::State& state) {
     VoiceModel model(false, false);
     useDefaults(model);
     speakNow(model);
-    const std::vector<float> buffer = model.lastBuffer();
+    const std::vector<float> buffer = model.lastBuffer().toVector();
     ScopeView view(&model, model.player());
     view.resize(scopeWidth, scopeHeight);
     QImage screen(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -75,7 +75,7 @@ void speak(benchmark::State& state) {
     useDefaults(model);
     for (auto _ : state) {
         speakNow(model);
-        benchmark::DoNotOptimize(model.lastBuffer().data());
+        benchmark::DoNotOptimize(model.lastBuffer().size());
     }
     if (model.player()->isPlaying()) state.SkipWithError("a sound server was reached");
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ElidedLabel.h"
+#include "SaveSheet.h"
 #include "ValueSlider.h"
 
 namespace Accessibility {
@@ -14,6 +15,7 @@ namespace {
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (QAccessibleInterface* slider = ValueSlider::accessibleInterface(object)) return slider;
     if (auto* label = qobject_cast<ElidedLabel*>(object)) return new QAccessibleWidget(label, QAccessible::StaticText);
+    if (auto* sheet = qobject_cast<SaveSheet*>(object)) return new QAccessibleWidget(sheet, QAccessible::Dialog);
     return nullptr;
 }
 

@@ -23,8 +23,14 @@ void CRTButton::setOpacity(qreal opacity) {
     update();
 }
 
+void CRTButton::setLit(bool lit) {
+    if (m_lit == lit) return;
+    m_lit = lit;
+    update();
+}
+
 void CRTButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(m_opacity);
-    m_style.paint(painter, QRectF(rect()), text(), isDown(), hasFocus());
+    m_style.paint(painter, QRectF(rect()), text(), isDown() || m_lit, hasFocus());
 }

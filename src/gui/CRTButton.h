@@ -16,6 +16,9 @@ public:
     // The style never dims a button; a caller that disables one dims it here.
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
+    // A lit button shows that what it started goes on: drawn as if held down.
+    bool isLit() const { return m_lit; }
+    void setLit(bool lit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,4 +26,5 @@ protected:
 private:
     CRTButtonStyle m_style;
     qreal m_opacity = 1.0;
+    bool m_lit = false;
 };

@@ -1,11 +1,16 @@
 #include "ContentView.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Accessibility.h"
 #include "AdaptiveGridLayout.h"
@@ -18,6 +23,7 @@
 #include "SaveSheet.h"
 #include "ScopeView.h"
 #include "ShortcutHint.h"
+#include "Synth.h"
 #include "TextEditor.h"
 #include "Theme.h"
 #include "VoiceModel.h"
@@ -33,12 +39,24 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
 
 const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor", "major"};
 
+// More than any notice needs at the window's smallest width.
+constexpr int noticeLines = 8;
+
+// A button that cannot be used now.
+constexpr qreal disabledOpacity = 0.4;
+
+// The widest a saved voice's name is shown in the preset menu.
+constexpr int menuTextWidth = 260;
+
 // Marks the preset menu's entries of saved voices.
 constexpr int savedVoiceRole = Qt::UserRole + 1;
 
 }  // namespace
 
-ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+ContentView::ContentView(VoiceModel* model, QWidget* parent)
+    : QWidget(parent),
+      confirmDelete([this](const QString& name) { return deleteQuestion(name, this)->exec() == QMessageBox::Yes; }),
+      m_model(model) {
     Accessibility::install();
     // The height is what the rows need at their smallest: the screen and the
     // editor give up height first, so the window fits a 1366 x 768 screen
@@ -51,10 +69,13 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     auto* scope = new ScopeView(m_model, m_model->player());
     m_readout = new ElidedLabel(2);
     m_readout->setObjectName("readout");
-    m_readout->setAccessibleDescription("PHONEMES");
+    m_readout->setAccessibleDescription(tr("Phonemes"));
     m_readout->setFont(Theme::font(11));
     Theme::setTextColor(m_readout, Theme::phosphorDim());
     m_readout->setText(m_model->phonemeReadout());
+    // Always two lines high, however much or little the text gives, so the
+    // rows below do not move while typing.
+    m_readout->setFixedHeight(2 * m_readout->fontMetrics().lineSpacing());
     m_saveSheet = new SaveSheet(m_model, this);
 
     auto* column = new QVBoxLayout(this);
@@ -81,6 +102,8 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent) : QWidget(parent), 
     connect(m_model, &VoiceModel::updateAvailableChanged, this, &ContentView::showUpdate);
     connect(m_model, &VoiceModel::renderProgressChanged, this, &ContentView::showRenderProgress);
     connect(m_model, &VoiceModel::failed, this, &ContentView::showNotice);
+    connect(m_model, &VoiceModel::unheard, this, &ContentView::showNotice);
+    connect(m_model, &VoiceModel::exported, this, [this](const QString& path) { showNotice("WROTE " + path); });
     connect(m_saveSheet, &SaveSheet::saved, this, [this](const QString& name) { setPresetSelection(name, true); });
 
     rebuildPresetMenu();
@@ -110,7 +133,7 @@ QWidget* ContentView::buildEditor() {
     panel->setMaximumHeight(110);
     m_editor = new TextEditor;
     m_editor->setObjectName("editor");
-    m_editor->setAccessibleName("TEXT TO SPEAK");
+    m_editor->setAccessibleName(tr("Text to speak"));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(Theme::font(15));
     m_editor->document()->setDocumentMargin(10);
@@ -129,24 +152,35 @@ QLayout* ContentView::buildTransport() {
     auto* speak = new CRTButton("SPEAK", CRTButtonStyle{true});
     speak->setObjectName("speak");
     speak->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    speak->setAccessibleName(tr("Speak"));
     auto* stop = new CRTButton("STOP", CRTButtonStyle{false});
     stop->setObjectName("stop");
     stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    stop->setAccessibleName(tr("Stop"));
     auto* exportWav = new CRTButton("EXPORT WAV", CRTButtonStyle{false});
     exportWav->setObjectName("exportWav");
+    exportWav->setAccessibleName(tr("Export WAV"));
     m_presetMenu = new QComboBox;
     m_presetMenu->setObjectName("presetMenu");
     // On Linux a drop-down reads out its current entry as its name; what it
     // is for goes into its description.
-    m_presetMenu->setAccessibleName("PRESET");
-    m_presetMenu->setAccessibleDescription("VOICE PRESET");
+    m_presetMenu->setAccessibleName(tr("Preset"));
+    m_presetMenu->setAccessibleDescription(tr("Voice preset"));
     m_presetMenu->setFixedWidth(180);
     m_presetMenu->setFont(Theme::menuFont());
     m_presetMenu->setItemDelegate(new MenuItemDelegate(m_presetMenu));
     auto* saveVoice = new CRTButton("SAVE VOICE", CRTButtonStyle{false});
+    m_exportAction = new QAction(tr("&Export WAV\u2026"), this);
+    m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_saveVoiceAction = new QAction(tr("&Save Voice\u2026"), this);
+    m_saveVoiceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addAction(m_exportAction);
+    addAction(m_saveVoiceAction);
     saveVoice->setObjectName("saveVoice");
+    saveVoice->setAccessibleName(tr("Save voice"));
     m_delete = new CRTButton("DELETE", CRTButtonStyle{false});
     m_delete->setObjectName("delete");
+    m_delete->setAccessibleName(tr("Delete voice"));
     m_delete->setVisible(false);
 
     auto* row = new QHBoxLayout;
@@ -161,16 +195,43 @@ QLayout* ContentView::buildTransport() {
     Theme::setTextColor(m_hint, Theme::phosphorDim());
     row->addWidget(m_hint, 1, Qt::AlignVCenter);
 
+    // SPEAK is lit while it is heard; STOP can be used only while there is
+    // something to stop. A screen reader hears both states.
+    const auto showActivity = [this, speak, stop] {
+        const bool playing = m_model->player()->isPlaying();
+        speak->setLit(playing);
+        speak->setAccessibleDescription(playing ? tr("Speaking") : QString());
+        stop->setEnabled(m_model->stoppable());
+        stop->setOpacity(stop->isEnabled() ? 1.0 : disabledOpacity);
+    };
+    showActivity();
+    connect(m_model, &VoiceModel::activityChanged, this, showActivity);
     connect(speak, &QPushButton::clicked, m_model, &VoiceModel::speak);
     connect(stop, &QPushButton::clicked, m_model, &VoiceModel::stop);
-    connect(exportWav, &QPushButton::clicked, m_model, &VoiceModel::exportWav);
-    connect(saveVoice, &QPushButton::clicked, m_saveSheet, &SaveSheet::present);
+    connect(m_exportAction, &QAction::triggered, m_model, &VoiceModel::exportWav);
+    connect(m_saveVoiceAction, &QAction::triggered, m_saveSheet, &SaveSheet::present);
+    connect(exportWav, &QPushButton::clicked, m_exportAction, &QAction::trigger);
+    connect(saveVoice, &QPushButton::clicked, m_saveVoiceAction, &QAction::trigger);
+    // Each button's tooltip names it with its shortcut.
+    const auto tip = [](CRTButton* button, const QString& name, const QKeySequence& keys) {
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(name, keys.toString(QKeySequence::NativeText)));
+    };
+    tip(speak, tr("Speak"), speak->shortcut());
+    tip(stop, tr("Stop"), stop->shortcut());
+    tip(exportWav, tr("Export WAV"), m_exportAction->shortcut());
+    tip(saveVoice, tr("Save voice"), m_saveVoiceAction->shortcut());
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        if (!m_presetSelection) return;
+        if (!m_presetSelection || !confirmDelete(*m_presetSelection)) return;
         m_model->deleteCustomPreset(*m_presetSelection);
         setPresetSelection(std::nullopt);
     });
     connect(m_presetMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // Up or Down on the closed menu changes its entry, which is its
+        // name on Linux: a screen reader hears the new voice by that change.
+        if (QAccessible::isActive() && !m_presetMenu->view()->isVisible()) {
+            QAccessibleEvent renamed(m_presetMenu, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
         const QVariant name = m_presetMenu->itemData(index);
         setPresetSelection(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt,
                            m_presetMenu->itemData(index, savedVoiceRole).toBool());
@@ -206,7 +267,7 @@ QWidget* ContentView::buildHarmonyPicker() {
     auto* cell = new QWidget;
     m_harmony = new QComboBox;
     m_harmony->setObjectName("harmony");
-    m_harmony->setAccessibleName("HARMONY");
+    m_harmony->setAccessibleName(tr("Harmony"));
     m_harmony->setFont(Theme::menuFont());
     m_harmony->setItemDelegate(new MenuItemDelegate(m_harmony));
     for (const char* name : harmonyNames) m_harmony->addItem(QString(name).toUpper(), QString(name));
@@ -233,11 +294,16 @@ QLayout* ContentView::buildFooter() {
                            Theme::font(9, false, 2), Theme::phosphorFaint());
     m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
     m_updateLink->setObjectName("updateLink");
-    m_updateLink->setOpenExternalLinks(true);
     m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    // A failure takes the place of the footer text for a while, in the
-    // bright colour, cut off at the end if it is too long for the row.
-    m_notice = new ElidedLabel(1);
+    // As the Help items: with nothing to open the page, the footer says so.
+    connect(m_updateLink, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (!QDesktopServices::openUrl(QUrl(link))) showNotice("NO WEB BROWSER TO OPEN " + link);
+    });
+    // A notice takes the place of the footer text for a while, in the
+    // bright colour, across the whole width and on as many lines as it
+    // needs (words too long for a line are broken): the reason at its end
+    // is never cut off.
+    m_notice = new ElidedLabel(noticeLines);
     m_notice->setObjectName("notice");
     m_notice->setFont(Theme::font(9, true, 1));
     m_notice->setAlignment(Qt::AlignHCenter);
@@ -252,10 +318,13 @@ QLayout* ContentView::buildFooter() {
     m_footer = new QHBoxLayout;
     m_footer->addStretch(1);
     m_footer->addWidget(m_footerText);
-    m_footer->addWidget(m_notice, 1);
     m_footer->addStretch(1);
     m_footer->addWidget(m_updateLink);
-    return m_footer;
+    auto* footer = new QVBoxLayout;
+    footer->setSpacing(4);
+    footer->addWidget(m_notice);
+    footer->addLayout(m_footer);
+    return footer;
 }
 
 void ContentView::showNotice(const QString& message) {
@@ -279,6 +348,16 @@ void ContentView::setPresetSelection(const std::optional<QString>& name, bool sa
     applyPresetSelection();
 }
 
+std::unique_ptr<QMessageBox> ContentView::deleteQuestion(const QString& name, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, tr("Delete voice"),
+                                             tr("Delete your voice %1? This cannot be undone.").arg(name),
+                                             QMessageBox::Yes | QMessageBox::Cancel, parent);
+    box->button(QMessageBox::Yes)->setText(tr("Delete"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
 bool ContentView::showSaveSheet() const { return m_saveSheet->isVisible(); }
 
 int ContentView::gridColumns() const { return m_grid->columns(); }
@@ -295,10 +374,14 @@ void ContentView::rebuildPresetMenu() {
         // The map keeps its UTF-8 keys in byte order, which is code point order.
         const PresetMap& custom = m_model->customPresets();
         if (!custom.empty()) m_presetMenu->insertSeparator(m_presetMenu->count());
+        // A long name is cut short with an ellipsis; its tooltip has it whole.
+        const QFontMetrics metrics(m_presetMenu->font());
         for (const auto& entry : custom) {
             const QString name = QString::fromStdString(entry.first);
-            m_presetMenu->addItem("\u2605 " + name, name);
+            const QString shown = "\u2605 " + name;
+            m_presetMenu->addItem(metrics.elidedText(shown, Qt::ElideRight, menuTextWidth), name);
             m_presetMenu->setItemData(m_presetMenu->count() - 1, true, savedVoiceRole);
+            m_presetMenu->setItemData(m_presetMenu->count() - 1, shown, Qt::ToolTipRole);
         }
     }
     showPresetSelection();
@@ -337,17 +420,22 @@ void ContentView::showUpdate() {
     m_footer->setStretch(0, url ? 0 : 1);
 }
 
-// A long rendering takes the hint's place with how far it has come.
+// A long rendering takes the hint's place with how far it has come; while
+// it is played, how far it is ahead of what is heard.
 void ContentView::showRenderProgress() {
     const auto progress = m_model->renderProgress();
     if (!progress) {
         m_hint->setText("CTRL+\u23CE TO SPEAK");
-        m_hint->setAccessibleName("CTRL+RETURN TO SPEAK");
+        m_hint->setAccessibleName(tr("Ctrl+Return to speak"));
         return;
     }
-    const QString text = progress->stage == SpeechService::Progress::Stage::writing
-                             ? QStringLiteral("WRITING WAV")
-                             : QStringLiteral("RENDERING %1%").arg(int(progress->fraction * 100));
+    using Stage = SpeechService::Progress::Stage;
+    QString text = progress->stage == Stage::writing ? QStringLiteral("WRITING WAV")
+                                                     : QStringLiteral("RENDERING %1%").arg(int(progress->fraction * 100));
+    if (const auto playhead = m_model->player()->playheadFrame(); playhead && progress->stage == Stage::speaking) {
+        const double ahead = double(qint64(progress->rendered) - *playhead) / Synth::sampleRate;
+        text += QStringLiteral(" // %1 S AHEAD").arg(std::max(ahead, 0.0), 0, 'f', 1);
+    }
     m_hint->setText(text);
     m_hint->setAccessibleName(text);
 }

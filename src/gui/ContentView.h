@@ -4,6 +4,8 @@
 // Every control reads and writes the shared voice model.
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "VoiceParameters.h"
 
 class AdaptiveGridLayout;
+class QAction;
+class QMessageBox;
 class CRTButton;
 class ElidedLabel;
 class ParamSlider;
@@ -39,10 +43,21 @@ public:
     bool showSaveSheet() const;
     int gridColumns() const;
 
-    // Tells the user of something that did not happen, in the footer, for
-    // noticeMs milliseconds.
+    // Tells the user of something that happened or did not, in the footer,
+    // for noticeMs milliseconds.
     void showNotice(const QString& message);
     static constexpr int noticeMs = 10000;
+
+    // EXPORT WAV and SAVE VOICE as actions with their shortcuts, active in
+    // the window; the application puts them in its menu too.
+    QAction* exportAction() const { return m_exportAction; }
+    QAction* saveVoiceAction() const { return m_saveVoiceAction; }
+
+    // Asks whether the saved voice of that name may be deleted; the default
+    // answer is no. Replaceable so tests answer without a dialog.
+    std::function<bool(const QString& name)> confirmDelete;
+    // The question it asks, Cancel its default button.
+    static std::unique_ptr<QMessageBox> deleteQuestion(const QString& name, QWidget* parent);
 
 signals:
     void presetSelectionChanged();
@@ -77,10 +92,12 @@ private:
     std::vector<std::pair<double SynthParams::*, ParamSlider*>> m_sliders;
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
-    QBoxLayout* m_footer = nullptr;
+    QBoxLayout* m_footer = nullptr;  // the row of the footer text and the update link
     QLabel* m_updateLink = nullptr;
     QLabel* m_footerText = nullptr;
     ElidedLabel* m_notice = nullptr;
     QTimer m_noticeTimer;
     SaveSheet* m_saveSheet = nullptr;
+    QAction* m_exportAction = nullptr;     // owned by this view
+    QAction* m_saveVoiceAction = nullptr;  // owned by this view
 };

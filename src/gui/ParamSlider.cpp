@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "SpokenNames.h"
 #include "Theme.h"
 #include "ValueSlider.h"
 
@@ -25,7 +26,7 @@ ParamSlider::ParamSlider(const ParamInfo& parameter, QWidget* parent)
     m_valueLabel->setFont(Theme::font(10));
     Theme::setTextColor(m_valueLabel, Theme::phosphor());
     m_slider = new ValueSlider(parameter.slider.lo, parameter.slider.hi);
-    m_slider->setAccessibleName(label);
+    m_slider->setAccessibleName(SpokenNames::parameter(parameter.key));
     name->setBuddy(m_slider);
 
     auto* row = new QHBoxLayout;

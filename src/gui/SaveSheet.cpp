@@ -1,5 +1,7 @@
 #include "SaveSheet.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,7 +26,7 @@ constexpr double backdropOpacity = 0.6;
 
 SaveSheet::SaveSheet(VoiceModel* model, QWidget* window) : QWidget(window), m_model(model) {
     setObjectName("saveSheet");
-    setAccessibleName("SAVE THIS VOICE");
+    setAccessibleName(tr("Save this voice"));
     hide();
     window->installEventFilter(this);  // follows its size
 
@@ -37,7 +39,7 @@ SaveSheet::SaveSheet(VoiceModel* model, QWidget* window) : QWidget(window), m_mo
     auto* fieldPanel = new RoundedPanel(6, Theme::panelColor(), Theme::phosphorDim());
     m_field = new QLineEdit;
     m_field->setObjectName("name");
-    m_field->setAccessibleName("VOICE NAME");
+    m_field->setAccessibleName(tr("Voice name"));
     m_field->setPlaceholderText("VOICE NAME");
     m_field->setFrame(false);
     m_field->setFont(Theme::font(14));
@@ -56,8 +58,10 @@ SaveSheet::SaveSheet(VoiceModel* model, QWidget* window) : QWidget(window), m_mo
 
     auto* cancel = new CRTButton("CANCEL", CRTButtonStyle{false});
     cancel->setObjectName("cancel");
+    cancel->setAccessibleName(tr("Cancel"));
     m_save = new CRTButton("SAVE", CRTButtonStyle{true});
     m_save->setObjectName("save");
+    m_save->setAccessibleName(tr("Save"));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
@@ -83,9 +87,9 @@ SaveSheet::SaveSheet(VoiceModel* model, QWidget* window) : QWidget(window), m_mo
 }
 
 QString SaveSheet::saveHint(const VoiceModel& model, const QString& typed) {
-    if (typed.trimmed().isEmpty()) return "NAME IT, THEN PRESS SAVE";
-    const auto name = VoiceModel::savableName(typed.trimmed());
-    if (!name) return "A STOCK VOICE HAS THAT NAME";
+    const VoiceModel::TypedName checked = model.checkName(typed);
+    if (!checked.name) return checked.refusal;
+    const auto& name = checked.name;
     if (model.customPresets().count(name->toStdString())) return "REPLACES YOUR VOICE " + *name;
     return "SAVES AS " + *name;
 }
@@ -101,11 +105,16 @@ void SaveSheet::present() {
     // Shortcuts of the window beneath reach their buttons directly; the
     // application's filter stops them while the sheet is open.
     qApp->installEventFilter(this);
+    // The sheet is announced as a dialog before its field takes the focus.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent opened(this, QAccessible::DialogStart);
+        QAccessible::updateAccessibility(&opened);
+    }
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void SaveSheet::commitSave() {
-    if (!VoiceModel::savableName(newPresetName())) return;
+    if (!m_model->savableName(newPresetName())) return;
     if (const auto name = m_model->saveCustomPreset(newPresetName())) emit saved(*name);
     close();
 }
@@ -114,6 +123,10 @@ void SaveSheet::cancel() { close(); }
 
 void SaveSheet::close() {
     qApp->removeEventFilter(this);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent closed(this, QAccessible::DialogEnd);
+        QAccessible::updateAccessibility(&closed);
+    }
     hide();
     if (QPointer<QWidget> before = m_focusBefore; before && before->isVisible()) before->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
@@ -121,7 +134,7 @@ void SaveSheet::close() {
 
 void SaveSheet::refresh() {
     m_hint->setText(saveHint(*m_model, newPresetName()));
-    const bool savable = VoiceModel::savableName(newPresetName()).has_value();
+    const bool savable = m_model->savableName(newPresetName()).has_value();
     m_save->setEnabled(savable);
     m_save->setOpacity(savable ? 1.0 : 0.4);
 }
@@ -166,6 +179,8 @@ bool SaveSheet::eventFilter(QObject* watched, QEvent* event) {
         if (isVisible()) fitToWindow();
         return false;
     }
+    // Nor do the window's actions.
+    if (isVisible() && event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched)) return true;
     // While open, nothing else in the window takes keys, shortcuts or focus.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!isVisible() || !widget || widget == this || isAncestorOf(widget) || !parentWidget()->isAncestorOf(widget))

@@ -104,9 +104,13 @@ ScopeView::ScopeView(VoiceModel* model, AudioPlayer* player, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000 / 60);
-    connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        update();
+        followPlayhead();
+    });
     connect(m_model, &VoiceModel::lastBufferChanged, this, [this] {
         m_frameValid = false;
+        followPlayhead();
         update();
     });
     connect(m_player, &AudioPlayer::isPlayingChanged, this, [this] {
@@ -149,11 +153,11 @@ void ScopeView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-// Only a moving playhead changes the picture between the model's changes;
-// at rest the screen is redrawn when something it shows changes, and the
-// timer does not wake the program at all.
+// Only a moving playhead and samples still being rendered change the
+// picture between the model's changes; at rest the screen is redrawn when
+// something it shows changes, and the timer does not wake the program at all.
 void ScopeView::followPlayhead() {
-    if (m_player->isPlaying() && isVisible()) {
+    if ((m_player->isPlaying() || m_model->rendering()) && isVisible()) {
         if (!m_timer.isActive()) m_timer.start();
     } else {
         m_timer.stop();
@@ -172,7 +176,7 @@ void ScopeView::paint(QPainter& painter, std::optional<qint64> playhead) {
     const SampleWindow window = sampleWindow(static_cast<qint64>(m_model->lastBuffer().size()),
                                              playhead);
     // At rest every tick shows the same picture; it is drawn once and shown
-    // again until the buffer, the playhead or the size changes.
+    // again until the samples, the playhead or the size changes.
     const FrameKey key{window.start, window.span, pixels};
     if (!m_frameValid || !(key == m_frameKey)) {
         if (m_background.size() != pixels || m_background.devicePixelRatio() != dpr) drawStill(pixels, dpr);
@@ -237,7 +241,7 @@ void ScopeView::drawGrid(QPainter& painter) const {
 }
 
 void ScopeView::drawTrace(SampleWindow window) {
-    const std::vector<float>& samples = m_model->lastBuffer();
+    const SpokenSamples& samples = m_model->lastBuffer();
     const auto n = static_cast<qint64>(samples.size());
     const auto columns = static_cast<qint64>(this->width());
     if (columns < 2) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The oscilloscope: graticule and the last rendering's waveform in a CRT
-// look, following the playhead 60 times a second while it plays.
+// look, following the playhead 60 times a second while it plays and the
+// rendering while it grows.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -22,7 +23,7 @@ public:
     static QColor phosphor();
     static QColor screenColor();
 
-    // The run of samples spread across the screen: the whole buffer at rest,
+    // The run of samples spread across the screen: all rendered at rest,
     // 2048 samples around the playhead while playing.
     struct SampleWindow {
         qint64 start = 0;

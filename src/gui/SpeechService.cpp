@@ -40,6 +40,7 @@ SpeechService::~SpeechService() {
         ++m_latest;
         m_engine->cancel();
     }
+    if (m_spoken) m_spoken->abandon();
     m_thread.quit();
     while (!m_thread.wait(QDeadlineTimer(progressIntervalMs))) {
         const std::lock_guard lock(m_lock);
@@ -53,12 +54,15 @@ Engine::Rendering SpeechService::renderWhole(Engine& engine, const QString& text
     return engine.render(text.toStdString(), tooLong, {.split = UtteranceBounds::Split::whole});
 }
 
-void SpeechService::speak(const QString& text, const SynthParams& voice) {
-    submit({.kind = Request::Kind::speak, .text = text, .voice = voice, .path = {}});
+std::shared_ptr<SpokenSamples> SpeechService::speak(const QString& text, const SynthParams& voice) {
+    auto spoken = std::make_shared<SpokenSamples>(Synth::maxSamples, std::size_t(aheadSeconds) * Synth::sampleRate);
+    submit({.kind = Request::Kind::speak, .text = text, .voice = voice, .path = {}, .spoken = spoken});
+    m_spoken = std::move(spoken);
+    return m_spoken;
 }
 
 void SpeechService::exportWav(const QString& text, const SynthParams& voice, const QString& path) {
-    submit({.kind = Request::Kind::exportWav, .text = text, .voice = voice, .path = path});
+    submit({.kind = Request::Kind::exportWav, .text = text, .voice = voice, .path = path, .spoken = {}});
 }
 
 void SpeechService::submit(Request request) {
@@ -67,7 +71,8 @@ void SpeechService::submit(Request request) {
         request.id = ++m_latest;
         if (m_running) m_engine->cancel();
     }
-    m_awaited = request.id;
+    if (m_spoken) std::exchange(m_spoken, nullptr)->abandon();
+    setAwaited(request.id);
     m_since.start();
     m_ticker.start();
     QMetaObject::invokeMethod(m_worker, [this, request = std::move(request)] { run(request); }, Qt::QueuedConnection);
@@ -79,7 +84,8 @@ void SpeechService::stop() {
         ++m_latest;
         if (m_running) m_engine->cancel();
     }
-    m_awaited = 0;
+    if (m_spoken) std::exchange(m_spoken, nullptr)->abandon();
+    setAwaited(0);
     setProgress(std::nullopt);
 }
 
@@ -96,6 +102,7 @@ bool SpeechService::isLatest(quint64 id) {
 // A replaced request is skipped before it starts and dropped when it ends,
 // its samples let go here rather than on the GUI thread.
 void SpeechService::run(const Request& request) {
+    if (request.kind == Request::Kind::speak) return renderLive(request);
     const bool exporting = request.kind == Request::Kind::exportWav;
     const auto cancelled = [&] {
         if (exporting)
@@ -117,16 +124,6 @@ void SpeechService::run(const Request& request) {
     if (rendering.result == Result::cancelled) return cancelled();
     if (rendering.result == Result::tooLong)
         return deliver(request.id, request.kind, [this] { emit failed(tooLongFor("ONE RENDERING HOLDS AT MOST")); });
-
-    if (!exporting) {
-        if (!isLatest(request.id)) return;
-        const bool cut = rendering.plannedSamples > Synth::maxSamples;
-        auto samples = std::make_shared<const std::vector<float>>(std::move(rendering.samples));
-        return deliver(request.id, request.kind, [this, cut, samples = std::move(samples)] {
-            if (cut) emit failed(tooLongFor("SPEAKING ONLY THE FIRST"));
-            emit rendered(samples);
-        });
-    }
     const WavWriter::Result written = WavWriter::write(rendering.samples, QFile::encodeName(request.path).toStdString());
     m_writing = false;
     if (!written.ok) {
@@ -134,7 +131,39 @@ void SpeechService::run(const Request& request) {
             emit failed("EXPORT WAV FAILED: " + path + ": " + error);
         });
     } else {
-        deliver(request.id, request.kind, {});
+        deliver(request.id, request.kind, [this, path = request.path] { emit wrote(path); });
+    }
+}
+
+// The samples go out as the engine hands them out, as far ahead of the
+// player as the samples allow; a text beyond the one-hour limit is spoken
+// up to it. However it ends, the samples are finished where they stand.
+void SpeechService::renderLive(const Request& request) {
+    SpokenSamples& samples = *request.spoken;
+    {
+        const std::lock_guard lock(m_lock);
+        if (request.id != m_latest) return samples.finish();
+        m_running = request.id;
+    }
+    m_engine->setVoice(request.voice);
+    m_engine->start(request.text.toStdString(), {.split = UtteranceBounds::Split::whole,
+                                                 .rendering = SpeakOptions::Rendering::live,
+                                                 .reading = SpeakOptions::Reading::spec});
+    Engine::Chunk chunk;
+    Engine::Status status = Engine::Status::chunk;
+    bool cut = false;
+    while (!cut && samples.waitForRoom() && (status = m_engine->next(chunk)) == Engine::Status::chunk)
+        cut = samples.append(chunk.values) < chunk.values.size();
+    {
+        const std::lock_guard lock(m_lock);
+        m_running = 0;
+    }
+    samples.finish();
+    if (cut || status == Engine::Status::finished) {
+        deliver(request.id, request.kind, [this, cut] {
+            if (cut) emit failed(tooLongFor("SPEAKING ONLY THE FIRST"));
+            emit spoken();
+        });
     }
 }
 
@@ -147,7 +176,7 @@ void SpeechService::deliver(quint64 id, Request::Kind kind, const std::function<
         [this, id, kind, report] {
             const bool awaited = id == m_awaited;
             if (awaited) {
-                m_awaited = 0;
+                setAwaited(0);
                 setProgress(std::nullopt);
             }
             if (report && (awaited || kind == Request::Kind::exportWav)) report();
@@ -165,10 +194,18 @@ void SpeechService::tick() {
         if (replacedRuns) m_engine->cancel();
     }
     if (m_awaited && (m_progress || m_since.elapsed() >= momentMs)) {
-        setProgress(Progress{m_writing ? Progress::Stage::writing : Progress::Stage::rendering,
-                             std::clamp(m_engine->progress(), 0.0, 1.0)});
+        const auto stage = m_spoken ? Progress::Stage::speaking
+                           : m_writing ? Progress::Stage::writing
+                                       : Progress::Stage::rendering;
+        setProgress(Progress{stage, std::clamp(m_engine->progress(), 0.0, 1.0), m_spoken ? m_spoken->size() : 0});
     }
     if (!m_awaited && !replacedRuns) m_ticker.stop();
+}
+
+void SpeechService::setAwaited(quint64 id) {
+    const bool wasBusy = busy();
+    m_awaited = id;
+    if (busy() != wasBusy) emit busyChanged();
 }
 
 void SpeechService::setProgress(const std::optional<Progress>& progress) {

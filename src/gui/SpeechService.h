@@ -1,8 +1,10 @@
 #pragma once
 // SPEAK's and EXPORT WAV's work, off the GUI thread. The service owns a
-// worker thread and an engine of its own; there the text is rendered whole,
-// as one utterance (the samples of the render mode), and an export written.
-// Results come back on the service's own thread.
+// worker thread and an engine of its own. SPEAK renders live, one utterance
+// of the whole text, into samples the player plays while they come, a few
+// seconds ahead of what the player has taken; EXPORT WAV renders exactly, as
+// the render mode does, and writes the file. Results come back on the
+// service's own thread.
 //
 // One request runs at a time: a new one replaces the one running, which is
 // cancelled within a block of rendering, and stop() ends it the same way. A
@@ -20,7 +22,7 @@
 #include <optional>
 
 #include "Engine.h"
-#include "SampleSource.h"
+#include "SpokenSamples.h"
 #include "SynthParams.h"
 
 class SpeechService : public QObject {
@@ -37,9 +39,12 @@ public:
     static Engine::Rendering renderWhole(Engine& engine, const QString& text, const SynthParams& voice,
                                          Engine::TooLong tooLong);
 
-    // Renders text for playing; rendered() follows, and first failed() when
+    // Starts rendering text for playing and returns the samples it fills;
+    // spoken() follows once they are all there, and first failed() when
     // only the first hour of a longer text could be rendered.
-    void speak(const QString& text, const SynthParams& voice);
+    std::shared_ptr<SpokenSamples> speak(const QString& text, const SynthParams& voice);
+    // Rendered ahead of what a player has taken.
+    static constexpr int aheadSeconds = 5;
     // Renders text and writes it as a WAV file at path; failed() follows
     // unless the whole file is in place. A text longer than one hour is
     // refused.
@@ -52,15 +57,13 @@ public:
     // The worker renders or writes: for the request awaited, or for one
     // replaced and still stopping.
     bool working() const;
-    // Of the engine's latest rendering, the part done: 1 once it is
-    // finished, less where it was stopped.
-    double renderedFraction() const { return m_engine->progress(); }
 
     // What a request running for longer than a moment is doing.
     struct Progress {
-        enum class Stage { rendering, writing };
+        enum class Stage { speaking, rendering, writing };
         Stage stage = Stage::rendering;
         double fraction = 0;  // of the rendering, 0 to 1
+        std::size_t rendered = 0;  // samples of a SPEAK rendered so far
         bool operator==(const Progress&) const = default;
     };
     std::optional<Progress> progress() const { return m_progress; }
@@ -70,10 +73,14 @@ public:
     static constexpr int progressIntervalMs = 100;
 
 signals:
-    void rendered(SharedSamples samples);
+    // The samples of the SPEAK awaited are all there.
+    void spoken();
     // Something asked for did not happen, or not in full: what, and why.
     void failed(const QString& message);
     void progressChanged();
+    void busyChanged();
+    // An export's file is in place.
+    void wrote(const QString& path);
 
 private:
     struct Request {
@@ -83,15 +90,18 @@ private:
         QString text;
         SynthParams voice;
         QString path;
+        std::shared_ptr<SpokenSamples> spoken;
     };
 
     void submit(Request request);
     // On the worker thread.
     void run(const Request& request);
+    void renderLive(const Request& request);
     bool isLatest(quint64 id);
     // Back on the service's thread.
     void deliver(quint64 id, Request::Kind kind, const std::function<void()>& report);
     void tick();
+    void setAwaited(quint64 id);
     void setProgress(const std::optional<Progress>& progress);
 
     QThread m_thread;
@@ -106,6 +116,7 @@ private:
 
     // On the service's thread.
     quint64 m_awaited = 0;  // the request whose outcome is due, 0 for none
+    std::shared_ptr<SpokenSamples> m_spoken;  // the latest SPEAK's
     QTimer m_ticker;        // runs while anything runs
     QElapsedTimer m_since;  // since the awaited request came
     std::optional<Progress> m_progress;

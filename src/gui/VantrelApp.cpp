@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QSvgRenderer>
 #include <QUrl>
 
@@ -22,6 +23,8 @@
 #include "VoiceModel.h"
 
 namespace {
+
+const QString geometryKey = QStringLiteral("geometry");
 
 // The window's one error, on standard error.
 void reportNoDisplay() {
@@ -53,25 +56,42 @@ VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
     m_content = new ContentView(m_model.get());
     m_window->setCentralWidget(m_content);
 
-    QMenu* appMenu = m_window->menuBar()->addMenu("Vantrel");
-    QAction* about = appMenu->addAction("About Vantrel");
+    QMenu* appMenu = m_window->menuBar()->addMenu("&Vantrel");
+    QAction* about = appMenu->addAction("&About Vantrel");
     connect(about, &QAction::triggered, this, &VantrelApp::showAbout);
     appMenu->addSeparator();
-    QAction* quit = appMenu->addAction("Quit");
+    appMenu->addAction(m_content->exportAction());
+    appMenu->addAction(m_content->saveVoiceAction());
+    appMenu->addSeparator();
+    QAction* quit = appMenu->addAction("&Quit");
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 
-    buildHelpMenu(m_window->menuBar()->addMenu("Help"), Docs::folder(),
+    buildHelpMenu(m_window->menuBar()->addMenu("&Help"), Docs::folder(),
                   [content = m_content](const QString& message) { content->showNotice(message); });
     m_window->menuBar()->setStyleSheet(Theme::styleSheet());
+    // F10 opens the menu bar's first menu, as on other desktops.
+    auto* openMenus = new QAction(m_window.get());
+    openMenus->setShortcut(QKeySequence(Qt::Key_F10));
+    m_window->addAction(openMenus);
+    connect(openMenus, &QAction::triggered, m_window.get(), [bar = m_window->menuBar()] {
+        bar->setActiveAction(bar->actions().constFirst());
+    });
 
-    // Opens at the size the layout is drawn for, as far as the screen allows.
-    const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());
-    m_window->resize(content.boundedTo(m_window->screen()->availableGeometry().size()));
+    // Opens where and as large as it was left, else at the size the layout
+    // is drawn for, as far as the screen allows.
+    if (!m_window->restoreGeometry(windowPlace().value(geometryKey).toByteArray())) {
+        const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());
+        m_window->resize(content.boundedTo(m_window->screen()->availableGeometry().size()));
+    }
 }
 
-VantrelApp::~VantrelApp() = default;
+// The window's place is kept apart from the preferences: it belongs to this
+// screen, not to the voice.
+VantrelApp::~VantrelApp() { windowPlace().setValue(geometryKey, m_window->saveGeometry()); }
+
+QSettings VantrelApp::windowPlace() { return QSettings(QStringLiteral("vantrel"), QStringLiteral("window")); }
 
 int VantrelApp::run(char* argv0) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -128,17 +148,17 @@ void VantrelApp::buildHelpMenu(QMenu* menu, const std::optional<QString>& folder
     const auto manual = Docs::find("Manual.html", folder);
     const auto guide = Docs::find("AI Guide.md", folder);
     if (manual) {
-        connect(menu->addAction("Manual"), &QAction::triggered, menu, [path = *manual, report] {
+        connect(menu->addAction("&Manual"), &QAction::triggered, menu, [path = *manual, report] {
             if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) report("NO PROGRAM TO OPEN " + path);
         });
     }
     if (guide) {
-        connect(menu->addAction("Guide for Your AI"), &QAction::triggered, menu, [path = *guide, report] {
+        connect(menu->addAction("&Guide for Your AI"), &QAction::triggered, menu, [path = *guide, report] {
             Docs::reveal(path, [path, report] { report("NO FILE MANAGER TO SHOW " + path); });
         });
     }
     if (manual || guide) menu->addSeparator();
-    connect(menu->addAction("Vantrel on " + VoiceModel::siteHost()), &QAction::triggered, menu, [report] {
+    connect(menu->addAction("Vantrel &on " + VoiceModel::siteHost()), &QAction::triggered, menu, [report] {
         if (!QDesktopServices::openUrl(VoiceModel::pageURL()))
             report("NO WEB BROWSER TO OPEN " + VoiceModel::pageURL().toString());
     });

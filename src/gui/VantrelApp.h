@@ -1,6 +1,7 @@
 #pragma once
 // The windowed application: one voice model for the run, the main window
 // and its menus (About, Quit, and Help built from the shipped documents).
+// The window opens where it was closed.
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -11,6 +12,7 @@
 class QMainWindow;
 class ContentView;
 class QMenu;
+class QSettings;
 class VoiceModel;
 
 class VantrelApp : public QObject {
@@ -41,6 +43,8 @@ public:
     QMainWindow* window() const { return m_window.get(); }
 
 private:
+    // Where the window's place is kept.
+    static QSettings windowPlace();
     void showAbout();
 
     std::unique_ptr<VoiceModel> m_model;

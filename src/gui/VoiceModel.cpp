@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
@@ -24,8 +25,8 @@ namespace {
 constexpr std::size_t firstReadoutPrefix = std::size_t(64) << 10;
 constexpr std::size_t lastReadoutPrefix = std::size_t(1) << 20;
 
-QString askForWavPath() {
-    QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"));
+QString askForWavPath(const QString& folder) {
+    QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Export WAV"), folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QObject::tr("WAV files (*.wav)"));
     dialog.setDefaultSuffix(QStringLiteral("wav"));
@@ -42,7 +43,7 @@ const QString VoiceModel::defaultText =
 VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
                        const QUrl& updateUrl)
     : QObject(parent),
-      chooseSavePath(askForWavPath),
+      chooseSavePath([this] { return askForWavPath(exportFolder()); }),
       m_player(new AudioPlayer(this)),
       m_speech(new SpeechService(this)),
       m_persists(persists),
@@ -52,12 +53,15 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     m_storeLongText->setSingleShot(true);
     m_storeLongText->setInterval(longTextStoreDelayMs);
     connect(m_storeLongText, &QTimer::timeout, this, &VoiceModel::persist);
-    connect(m_speech, &SpeechService::rendered, this, [this](SharedSamples samples) {
-        m_lastBuffer = std::move(samples);
-        emit lastBufferChanged();
-        m_player->play(m_lastBuffer);
-    });
+    connect(m_speech, &SpeechService::spoken, this, &VoiceModel::lastBufferChanged);
+    connect(m_player, &AudioPlayer::unheard, this, &VoiceModel::unheard);
+    connect(m_player, &AudioPlayer::isPlayingChanged, this, &VoiceModel::activityChanged);
+    connect(m_speech, &SpeechService::busyChanged, this, &VoiceModel::activityChanged);
     connect(m_speech, &SpeechService::failed, this, &VoiceModel::failed);
+    connect(m_speech, &SpeechService::wrote, this, [this](const QString& path) {
+        m_lastExport = path;
+        emit exported(path);
+    });
     connect(m_speech, &SpeechService::progressChanged, this, &VoiceModel::renderProgressChanged);
     if (m_persists) m_preferences.adoptEarlierSettings();
     const PreferencesStore::Result stored = m_preferences.read();
@@ -94,10 +98,35 @@ QUrl VoiceModel::updateURL() {
 
 QUrl VoiceModel::pageURL() { return QUrl(QStringLiteral("https://%1/apps/vantrel/").arg(siteHost())); }
 
-std::optional<QString> VoiceModel::savableName(const QString& raw) {
-    const std::string name = Unicode::toUpper(Unicode::trim(raw.toStdString()));
-    if (name.empty() || Presets::findStock(name)) return std::nullopt;
-    return QString::fromStdString(name);
+namespace {
+
+// What is left of a name when spaces and case do not count.
+QString nameKey(const QString& name) {
+    QString key;
+    for (const QChar c : name)
+        if (!c.isSpace()) key += c;
+    return QString::fromStdString(Unicode::toUpper(key.toStdString()));
+}
+
+}  // namespace
+
+VoiceModel::TypedName VoiceModel::checkName(const QString& raw) const {
+    const QString name = QString::fromStdString(Unicode::toUpper(Unicode::trim(raw.toStdString())));
+    if (name.isEmpty()) return {std::nullopt, QStringLiteral("NAME IT, THEN PRESS SAVE")};
+    if (Presets::findStock(name.toStdString())) return {std::nullopt, QStringLiteral("A STOCK VOICE HAS THAT NAME")};
+    if (name.startsWith(QChar(0x2605))) return {std::nullopt, QStringLiteral("A NAME CANNOT START WITH \u2605")};
+    if (name.toUcs4().size() > longestName)
+        return {std::nullopt, QStringLiteral("AT MOST %1 CHARACTERS").arg(longestName)};
+    const QString key = nameKey(name);
+    for (const Preset& preset : presets()) {
+        const QString stock = QString::fromStdString(preset.name);
+        if (nameKey(stock) == key) return {std::nullopt, "TOO LIKE THE STOCK VOICE " + stock};
+    }
+    for (const auto& entry : m_customPresets) {
+        const QString saved = QString::fromStdString(entry.first);
+        if (saved != name && nameKey(saved) == key) return {std::nullopt, "TOO LIKE YOUR VOICE " + saved};
+    }
+    return {name, {}};
 }
 
 bool VoiceModel::isVersion(const QString& a, const QString& newerThan) {
@@ -123,8 +152,8 @@ void VoiceModel::setParams(const SynthParams& params) {
     persist();
 }
 
-void VoiceModel::setLastBuffer(std::vector<float> samples) {
-    m_lastBuffer = std::make_shared<const std::vector<float>>(std::move(samples));
+void VoiceModel::setLastBuffer(const std::vector<float>& samples) {
+    m_lastBuffer = SpokenSamples::finishedWith(samples);
     emit lastBufferChanged();
 }
 
@@ -133,11 +162,24 @@ void VoiceModel::setUpdateAvailable(const QUrl& url) {
     emit updateAvailableChanged();
 }
 
-void VoiceModel::speak() { m_speech->speak(m_text, m_params); }
+bool VoiceModel::stoppable() const { return m_player->isPlaying() || rendering(); }
 
+void VoiceModel::speak() {
+    m_lastBuffer = m_speech->speak(m_text, m_params);
+    emit lastBufferChanged();
+    m_player->play(m_lastBuffer);
+}
+
+// What was rendered stays, finished where it stands.
 void VoiceModel::stop() {
     m_speech->stop();
     m_player->stop();
+}
+
+QString VoiceModel::exportFolder() const {
+    if (!m_lastExport.isEmpty()) return QFileInfo(m_lastExport).absolutePath();
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
 }
 
 // The text and voice as they are once a file is chosen.

@@ -1,6 +1,6 @@
 #pragma once
-// The application state the window observes: text, voice, readout, last
-// buffer, saved voices, the progress of a long rendering and the update
+// The application state the window observes: text, voice, readout, the
+// last SPEAK's samples (growing while it is rendered), saved voices, the progress of a long rendering and the update
 // announcement. Every change of text, voice or saved voices reaches the
 // preferences store at once (when the model persists). The work is done by
 // the parts the model owns: the speech service renders and exports, the
@@ -15,8 +15,8 @@
 #include "G2P.h"
 #include "Preferences.h"
 #include "Presets.h"
-#include "SampleSource.h"
 #include "SpeechService.h"
+#include "SpokenSamples.h"
 #include "SynthParams.h"
 
 class AudioPlayer;
@@ -40,7 +40,18 @@ public:
     static QString siteHost();
     static QUrl updateURL();
     static QUrl pageURL();
-    static std::optional<QString> savableName(const QString& raw);
+    // A typed voice name as it is saved (trimmed, in capitals), or why it
+    // cannot be: empty, longer than longestName characters, starting with
+    // the star that marks saved voices in the menu, or a stock or saved
+    // voice's name but for spaces or case (a saved voice's very name
+    // replaces it).
+    struct TypedName {
+        std::optional<QString> name;
+        QString refusal;  // for the user, when there is no name
+    };
+    TypedName checkName(const QString& raw) const;
+    std::optional<QString> savableName(const QString& raw) const { return checkName(raw).name; }
+    static constexpr int longestName = 40;
     static bool isVersion(const QString& a, const QString& newerThan);
 
     QString text() const { return m_text; }
@@ -48,8 +59,8 @@ public:
     const SynthParams& params() const { return m_params; }
     void setParams(const SynthParams& params);
     QString phonemeReadout() const { return m_phonemeReadout; }
-    const std::vector<float>& lastBuffer() const { return *m_lastBuffer; }
-    void setLastBuffer(std::vector<float> samples);
+    const SpokenSamples& lastBuffer() const { return *m_lastBuffer; }
+    void setLastBuffer(const std::vector<float>& samples);
     const PresetMap& customPresets() const { return m_customPresets; }
     std::optional<QUrl> updateAvailable() const { return m_updateAvailable; }
     AudioPlayer* player() const { return m_player; }
@@ -58,9 +69,11 @@ public:
     std::optional<SpeechService::Progress> renderProgress() const { return m_speech->progress(); }
     // A SPEAK or EXPORT WAV is under way.
     bool rendering() const { return m_speech->busy(); }
+    // Something STOP would end: a playback or a rendering.
+    bool stoppable() const;
 
-    // Renders the text off this thread, then keeps the buffer and plays it;
-    // a SPEAK while one renders replaces it.
+    // Renders the text off this thread and plays it as it comes; a SPEAK
+    // while one runs replaces it.
     void speak();
     // Asks for a file, then renders and writes it off this thread.
     void exportWav();
@@ -93,18 +106,28 @@ public:
     // Asks the user for a WAV file; returns the chosen path or an empty string.
     // Replaceable so tests can answer without a dialog.
     std::function<QString()> chooseSavePath;
+    // Where the save dialog opens: the folder of the last export, at first
+    // the user's music folder, or the home folder without one.
+    QString exportFolder() const;
 
 signals:
     void textChanged();
     void paramsChanged();
     void phonemeReadoutChanged();
+    // A new SPEAK's samples, or the last one's all rendered.
     void lastBufferChanged();
     void customPresetsChanged();
     void updateAvailableChanged();
     void renderProgressChanged();
+    // Playing or rendering began or ended.
+    void activityChanged();
     // Something the user asked for did not happen, or not in full: what,
     // and why.
     void failed(const QString& message);
+    // What SPEAK renders cannot be heard, and why.
+    void unheard(const QString& reason);
+    // EXPORT WAV has written its file.
+    void exported(const QString& path);
 
 private:
     static QString readoutFor(const QString& text);
@@ -124,9 +147,9 @@ private:
     QString m_text;
     SynthParams m_params;
     QString m_phonemeReadout;
-    // Shared with the player, which reads it while it plays; never changed
-    // in place, only replaced.
-    SharedSamples m_lastBuffer = std::make_shared<const std::vector<float>>();
+    // Shared with the speech service, which fills it, and the player, which
+    // reads it while it plays.
+    std::shared_ptr<SpokenSamples> m_lastBuffer = SpokenSamples::finishedWith({});
     PresetMap m_customPresets;
     std::optional<QUrl> m_updateAvailable;
     AudioPlayer* m_player = nullptr;    // owned
@@ -139,4 +162,5 @@ private:
     QThreadPool* m_readoutWorker = nullptr;  // owned; one thread
     QTimer* m_storeLongText = nullptr;       // owned
     bool m_readoutRunning = false;
+    QString m_lastExport;  // the path of the last file written, if any
 };

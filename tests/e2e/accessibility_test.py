@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The window through the real accessibility bus, as a screen reader meets
 it: the program on Xvfb in a private D-Bus session with its own AT-SPI bus,
-read with Debian's pyatspi. Every control is named after its label, the
+read with Debian's pyatspi. Every control is named after its label, in
+sentence case and in words where the screen shows capitals, the
 sliders give their values as shown, labels are tied to their controls, and
 the phoneme readout and the hint are text.
 
@@ -17,14 +18,16 @@ from desktop import Desktop, missing_tools, wait_until
 EXE = None
 SKIP = 77
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-# Label, value shown and the parameter's value for the default voice, and
-# the slider's range.
-SLIDERS = [("PITCH", "110HZ", 110, 55, 330), ("SPEED", "1.00X", 1.0, 0.5, 2),
-           ("GLIDE", "0.050S", 0.05, 0.01, 0.25), ("VIBRATO", "0.020", 0.02, 0, 0.12),
-           ("VIB RATE", "5.5HZ", 5.5, 2, 30), ("CHARACTER", "1.00", 1.0, 0.7, 1.4),
-           ("DRIVE", "1.5", 1.5, 1, 6), ("BREATH", "0.00", 0, 0, 1), ("RING MOD", "0.00", 0, 0, 1),
-           ("RING HZ", "40HZ", 40, 15, 100), ("FLANGE", "0.00", 0, 0, 1), ("MONOTONE", "0.00", 0, 0, 1),
-           ("SIBILANCE", "0.50", 0.5, 0, 1)]
+# Spoken name, label shown, value shown and the parameter's value for the
+# default voice, and the slider's range. The screen shows the theme's
+# capitals; a screen reader says the names in sentence case and in words.
+SLIDERS = [("Pitch", "PITCH", "110HZ", 110, 55, 330), ("Speed", "SPEED", "1.00X", 1.0, 0.5, 2),
+           ("Glide", "GLIDE", "0.050S", 0.05, 0.01, 0.25), ("Vibrato", "VIBRATO", "0.020", 0.02, 0, 0.12),
+           ("Vibrato rate", "VIB RATE", "5.5HZ", 5.5, 2, 30), ("Character", "CHARACTER", "1.00", 1.0, 0.7, 1.4),
+           ("Drive", "DRIVE", "1.5", 1.5, 1, 6), ("Breath", "BREATH", "0.00", 0, 0, 1),
+           ("Ring modulation", "RING MOD", "0.00", 0, 0, 1), ("Ring frequency", "RING HZ", "40HZ", 40, 15, 100),
+           ("Flange", "FLANGE", "0.00", 0, 0, 1), ("Monotone", "MONOTONE", "0.00", 0, 0, 1),
+           ("Sibilance", "SIBILANCE", "0.50", 0.5, 0, 1)]
 DEFAULT_TEXT = "Greetings, human. I am Vantrel, a completely synthesized voice."
 
 
@@ -56,8 +59,8 @@ def check(pyatspi, app):
     for node in nodes:
         by_role.setdefault(node.getRole(), []).append(node)
 
-    editors = [n for n in by_role.get(pyatspi.ROLE_TEXT, []) if n.name == "TEXT TO SPEAK"]
-    expect(len(editors) == 1, "one text editor named TEXT TO SPEAK, found %r"
+    editors = [n for n in by_role.get(pyatspi.ROLE_TEXT, []) if n.name == "Text to speak"]
+    expect(len(editors) == 1, "one text editor named Text to speak, found %r"
            % [n.name for n in by_role.get(pyatspi.ROLE_TEXT, [])])
     if editors:
         text = editors[0].queryText()
@@ -65,7 +68,7 @@ def check(pyatspi, app):
 
     sliders = {n.name: n for n in by_role.get(pyatspi.ROLE_SLIDER, [])}
     expect(sorted(sliders) == sorted(s[0] for s in SLIDERS), "slider names: %r" % sorted(sliders))
-    for name, shown, value, low, high in SLIDERS:
+    for name, label, shown, value, low, high in SLIDERS:
         slider = sliders.get(name)
         if slider is None:
             continue
@@ -79,12 +82,12 @@ def check(pyatspi, app):
             told = "(%s)" % error
         expect(shown in (told, slider.description),
                "%s tells %r, described %r, not %r" % (name, told, slider.description, shown))
-        expect(name in labelled_by(pyatspi, slider), "%s is labelled by %r" % (name, labelled_by(pyatspi, slider)))
+        expect(label in labelled_by(pyatspi, slider), "%s is labelled by %r" % (name, labelled_by(pyatspi, slider)))
 
     # A drop-down reads out its entry as its name; the preset menu tells what
     # it is for in its description, the harmony menu by its label.
     combos = by_role.get(pyatspi.ROLE_COMBO_BOX, [])
-    expect(sorted((n.name, n.description) for n in combos) == [("OFF", ""), ("PRESET", "VOICE PRESET")],
+    expect(sorted((n.name, n.description) for n in combos) == [("OFF", ""), ("PRESET", "Voice preset")],
            "drop-downs: %r" % [(n.name, n.description) for n in combos])
     harmony = [n for n in combos if n.name == "OFF"]
     expect(harmony and labelled_by(pyatspi, harmony[0]) == ["HARMONY"], "the HARMONY menu's label")
@@ -92,10 +95,10 @@ def check(pyatspi, app):
     labels = [n.name for n in by_role.get(pyatspi.ROLE_LABEL, [])]
     expect(any(name.startswith("G R IY T IH NG Z  //  HH Y UW M AX N") for name in labels),
            "the phoneme readout as text, among %r" % labels)
-    expect("CTRL+RETURN TO SPEAK" in labels, "the hint as text, among %r" % labels)
+    expect("Ctrl+Return to speak" in labels, "the hint as text, among %r" % labels)
 
     buttons = {n.name for n in by_role.get(pyatspi.ROLE_PUSH_BUTTON, [])}
-    for name in ("SPEAK", "STOP", "EXPORT WAV", "SAVE VOICE"):
+    for name in ("Speak", "Stop", "Export WAV", "Save voice"):
         expect(name in buttons, "a button %s among %r" % (name, sorted(buttons)))
     return failures
 

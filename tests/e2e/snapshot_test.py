@@ -21,7 +21,7 @@ BACKGROUND = (5, 8, 7)      # bgColor, 0.02 0.03 0.027
 PANEL = (10, 15, 12)        # panelColor, 0.04 0.06 0.047
 SCOPE = (40, 80, 1200, 440)  # inside the oscilloscope's frame: left, top, right, bottom
 EDITOR_TEXT = (30, 478, 600, 500)  # the first line of the text editor
-READOUT = (22, 590, 600, 606)      # the phoneme readout under it
+READOUT = (22, 580, 600, 596)      # the phoneme readout under it, two lines high
 TITLE = (22, 28, 150, 50)          # "VANTREL"
 
 

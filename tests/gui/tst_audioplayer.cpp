@@ -73,11 +73,11 @@ private slots:
         QSignalSpy changes(&player, &AudioPlayer::isPlayingChanged);
         QElapsedTimer clock;
         clock.start();
-        const auto samples = std::make_shared<const std::vector<float>>(tone(1.0));
+        const auto samples = SpokenSamples::finishedWith(tone(1.0));
         player.play(samples);
         QVERIFY(player.isPlaying());
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(samples.use_count(), 2);  // the device reads this very buffer, not a copy
+        QVERIFY(samples.use_count() > 1);  // the device reads these very samples, not a copy
         const double start = heardFrom(player, clock);
 
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);

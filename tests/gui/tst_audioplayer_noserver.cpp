@@ -13,6 +13,7 @@ private slots:
     void playReturnsWithoutPlaying() {
         AudioPlayer player;
         QSignalSpy changes(&player, &AudioPlayer::isPlayingChanged);
+        QSignalSpy unheard(&player, &AudioPlayer::unheard);
         const std::vector<float> samples(22050, 0.1f);
         for (int attempt = 0; attempt < 2; ++attempt) {
             player.play(samples);
@@ -22,6 +23,10 @@ private slots:
         player.stop();
         QTest::qWait(100);
         QCOMPARE(changes.count(), 0);
+        // Each time the user is told why nothing is heard.
+        QCOMPARE(unheard.count(), 2);
+        for (const QList<QVariant>& reason : unheard)
+            QCOMPARE(reason.first().toString(), QStringLiteral("NO SOUND: NO SOUND SERVER TO PLAY ON"));
     }
 };
 

@@ -4,12 +4,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -229,6 +233,10 @@ private slots:
         QTest::newRow("new") << "my voice" << "SAVES AS MY VOICE" << true;
         QTest::newRow("inner blanks") << "a  b" << "SAVES AS A  B" << true;
         QTest::newRow("existing") << "Robot" << "REPLACES YOUR VOICE ROBOT" << true;
+        QTest::newRow("like existing") << "Ro Bot" << "TOO LIKE YOUR VOICE ROBOT" << false;
+        QTest::newRow("like stock") << "deep  thought" << "TOO LIKE THE STOCK VOICE DEEP THOUGHT" << false;
+        QTest::newRow("star") << "\u2605 x" << "A NAME CANNOT START WITH \u2605" << false;
+        QTest::newRow("too long") << QString(41, 'x') << "AT MOST 40 CHARACTERS" << false;
     }
 
     void saveHints() {
@@ -239,11 +247,24 @@ private slots:
         w.model.saveCustomPreset("robot");
         SaveSheet* sheet = w.openSheet();
         QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), QString("NAME IT, THEN PRESS SAVE"));
-        QTest::keyClicks(sheet->findChild<QLineEdit*>("name"), typed);
+        sheet->findChild<QLineEdit*>("name")->insert(typed);  // as typed or pasted; keys cannot type a star
         QCOMPARE(sheet->findChild<ElidedLabel*>("hint")->text(), hint);
         auto* save = sheet->findChild<CRTButton*>("save");
         QCOMPARE(save->isEnabled(), savable);
         QCOMPARE(save->opacity(), savable ? 1.0 : 0.4);
+    }
+
+    // A saved name too long for the menu is cut short there with an
+    // ellipsis; its tooltip has it whole.
+    void longNamesAreElidedInTheMenu() {
+        Window w;
+        const QString name = QString("W").repeated(40);
+        w.model.saveCustomPreset(name);
+        const int entry = w.presetMenu()->findData(name);
+        QVERIFY(entry > 0);
+        QVERIFY(w.presetMenu()->itemText(entry).endsWith(QChar(0x2026)));
+        QVERIFY(w.presetMenu()->itemText(entry).size() < name.size());
+        QCOMPARE(w.presetMenu()->itemData(entry, Qt::ToolTipRole).toString(), "\u2605 " + name);
     }
 
     void returnSavesAndSelects() {
@@ -341,6 +362,18 @@ private slots:
         w.choose("\u2605 ZED");
         QVERIFY(remove->isVisible());
         const SynthParams before = w.model.params();
+        // DELETE asks first; Cancel, the default, keeps the voice.
+        QStringList asked;
+        bool answer = false;
+        w.view.confirmDelete = [&](const QString& name) {
+            asked << name;
+            return answer;
+        };
+        remove->click();
+        QCOMPARE(asked, QStringList{"ZED"});
+        QVERIFY(w.model.customPresets().count("ZED"));
+        QVERIFY(remove->isVisible());
+        answer = true;
         remove->click();
         QVERIFY(!w.model.customPresets().count("ZED"));
         QCOMPARE(w.view.presetSelection(), std::nullopt);
@@ -348,6 +381,17 @@ private slots:
         QCOMPARE(w.model.params(), before);
         QVERIFY(!remove->isVisible());
         QCOMPARE(menu->findText("\u2605 ZED"), -1);
+    }
+
+    // The question DELETE asks names the voice, and Return or Escape
+    // answer it with Cancel.
+    void deleteQuestionDefaultsToCancel() {
+        const auto box = ContentView::deleteQuestion(QStringLiteral("ZED"), nullptr);
+        QVERIFY(box->text().contains("ZED"));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+        QTimer::singleShot(0, box.get(), [&] { QTest::keyClick(box.get(), Qt::Key_Return); });
+        QCOMPARE(box->exec(), int(QMessageBox::Cancel));
     }
 
     // At the minimum width, with DELETE shown, the row squeezes but never overlaps.
@@ -424,6 +468,7 @@ private slots:
         QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(spoken.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), 60000);
         QVERIFY(!w.model.lastBuffer().empty());
         QVERIFY(!editor->toPlainText().contains('\n'));
         QCOMPARE(w.model.text(), editor->toPlainText());
@@ -459,12 +504,12 @@ private slots:
     void focusShows() {
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.view));
-        auto* stop = w.child<CRTButton>("stop");
-        const QImage before = stop->grab().toImage();
-        stop->setFocus(Qt::TabFocusReason);
-        const QImage focused = stop->grab().toImage();
+        auto* button = w.child<CRTButton>("exportWav");
+        const QImage before = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        const QImage focused = button->grab().toImage();
         // Just inside the outline, half way down: the ring, in phosphor.
-        const QPoint ring(1, stop->height() / 2);
+        const QPoint ring(1, button->height() / 2);
         QCOMPARE(focused.pixel(ring), Theme::phosphor().rgb());
         QCOMPARE(before.pixel(ring), Theme::panelColor().rgb());
 
@@ -533,6 +578,42 @@ private slots:
             QVERIFY(!label->text().startsWith("VANTREL 1.3.0") || !label->isVisible());
     }
 
+    // A notice longer than the footer wraps over the window's whole width,
+    // its end (the reason) shown, and SUCCESS is told too.
+    void longNoticesWrapWhole() {
+        Window w;
+        auto* notice = w.child<ElidedLabel>("notice");
+        const QString message = "EXPORT WAV FAILED: /" + QString("folder/").repeated(40) + "out.wav: Read-only file system";
+        w.view.showNotice(message);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY(notice->width() >= w.view.width() - 2 * 22 - 2);
+        const QStringList lines = notice->lines(notice->width());
+        QVERIFY(lines.size() > 1);
+        QVERIFY(lines.last().endsWith("out.wav: Read-only file system"));
+        QCOMPARE(notice->height(), int(lines.size()) * notice->fontMetrics().lineSpacing());
+
+        QTemporaryDir out;
+        const QString path = out.filePath("spoken.wav");
+        w.model.chooseSavePath = [&] { return path; };
+        w.child<CRTButton>("exportWav")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), "WROTE " + path, 60000);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // The readout keeps its height whatever the text, so nothing below it
+    // moves while typing.
+    void readoutHeightIsFixed() {
+        Window w;
+        auto* readout = w.child<ElidedLabel>("readout");
+        w.model.setText(QString());
+        QApplication::processEvents();
+        const int empty = readout->height();
+        w.model.setText(QStringLiteral("Hello. ").repeated(200));
+        QApplication::processEvents();
+        QCOMPARE(readout->height(), empty);
+        QCOMPARE(empty, 2 * readout->fontMetrics().lineSpacing());
+    }
+
     void updateLinkAppearsInTheFooter() {
         ManifestServer server("{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}");
         VoiceModel model(true, false, nullptr, server.url());
@@ -552,6 +633,17 @@ private slots:
         QVERIFY(link->text().contains("https://vantrel.example/get"));
         QTRY_COMPARE(footer->x(), 22);
         QVERIFY(link->geometry().right() > view.width() - 30);
+
+        // With no program to open it, the link says so in the footer.
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        qunsetenv("BROWSER");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        emit link->linkActivated(QStringLiteral("https://vantrel.example/get"));
+        auto* notice = view.findChild<ElidedLabel*>("notice");
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("NO WEB BROWSER TO OPEN https://vantrel.example/get"));
     }
 
     // Drop-downs, their lists and sliders in the theme: phosphor on the

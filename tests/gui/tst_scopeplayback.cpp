@@ -28,11 +28,12 @@ private slots:
         view.installEventFilter(&counter);
 
         model.speak();
-        QTRY_VERIFY(model.player()->isPlaying());
+        QVERIFY(model.player()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.rendering(), 10000);
         const QImage atRest = [&] {
             // What the screen shows once nothing plays: the whole utterance.
             VoiceModel still(false, false);
-            still.setLastBuffer(model.lastBuffer());
+            still.setLastBuffer(model.lastBuffer().toVector());
             ScopeView copy(&still, still.player());
             copy.resize(view.size());
             return copy.grab().toImage();

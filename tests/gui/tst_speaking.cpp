@@ -1,7 +1,9 @@
 // SPEAK, STOP and EXPORT WAV on the real window, with a real sound server
-// (see with-pulse.sh): the rendering runs on the speech service's thread,
-// a new SPEAK replaces it, STOP ends it, a long one shows its progress, and
-// what comes out is the reference rendering.
+// (see with-pulse.sh): SPEAK renders live on the speech service's thread and
+// is heard while it renders, a new SPEAK replaces it, STOP ends it, a long
+// one shows its progress; what SPEAK plays is what an engine of its own
+// hands out for the same text and voice, and what EXPORT WAV writes is the
+// reference rendering.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,12 +18,12 @@
 #include "AudioPlayer.h"
 #include "CRTButton.h"
 #include "ContentView.h"
+#include "LiveRendering.h"
 #include "Presets.h"
 #include "ShortcutHint.h"
 #include "SpeechService.h"
 #include "Theme.h"
 #include "VoiceModel.h"
-#include "WavWriter.h"
 #include "WindowUnderTest.h"
 
 namespace {
@@ -43,20 +45,6 @@ QByteArray golden(const std::string& voice) {
     std::string name = voice;
     for (char& c : name) c = c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
     return readFile(QStringLiteral(VANTREL_GOLDEN_DIR "/greetings-%1.wav").arg(QString::fromStdString(name)));
-}
-
-std::vector<std::int16_t> wavSamples(const QByteArray& file) {
-    std::vector<std::int16_t> samples;
-    for (qsizetype k = 44; k + 1 < file.size(); k += 2)
-        samples.push_back(std::int16_t(std::uint8_t(file[k]) | (std::uint8_t(file[k + 1]) << 8)));
-    return samples;
-}
-
-std::vector<std::int16_t> pcm(const std::vector<float>& samples) {
-    std::vector<std::int16_t> out;
-    out.reserve(samples.size());
-    for (float x : samples) out.push_back(WavWriter::toPcm16(x));
-    return out;
 }
 
 struct Window : WindowUnderTest {
@@ -82,37 +70,78 @@ class SpeakingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // What SPEAK plays is the reference rendering of every stock voice, and
-    // it plays.
-    void spokenSamplesAreTheReferenceRenderings_data() {
+    // What SPEAK plays in every stock voice is the live rendering of the
+    // text in that voice, and it plays.
+    void spokenSamplesAreTheLiveRenderings_data() {
         QTest::addColumn<QString>("voice");
         for (const Preset& preset : Presets::stock()) QTest::newRow(preset.name.c_str()) << QString::fromStdString(preset.name);
     }
-    void spokenSamplesAreTheReferenceRenderings() {
+    void spokenSamplesAreTheLiveRenderings() {
         QFETCH(QString, voice);
         Window w;
         w.model.setText(greetings);
         w.choose(voice);
-        QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
+        QVERIFY(!w.child<CRTButton>("stop")->isEnabled());  // nothing to stop yet
         w.click("speak");
-        QTRY_COMPARE_WITH_TIMEOUT(spoken.count(), 1, renderingMs);
-        const std::vector<std::int16_t> expected = wavSamples(golden(voice.toStdString()));
+        QVERIFY(w.model.player()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), renderingMs);
+        const std::vector<float> expected = liveRendering(greetings, *Presets::findStock(voice.toStdString()));
         QVERIFY(!expected.empty());
-        QVERIFY(pcm(w.model.lastBuffer()) == expected);  // no QCOMPARE: a mismatch would print it all
-        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->isPlaying(), renderingMs);
+        QVERIFY(w.model.lastBuffer().toVector() == expected);  // no QCOMPARE: a mismatch would print it all
+        QVERIFY(w.model.player()->isPlaying());
         w.click("stop");
         QVERIFY(!w.model.player()->isPlaying());
     }
 
+    // A text of hours is heard while it renders: the playhead moves long
+    // before the rendering could be done, and the rendering keeps only so
+    // far ahead of what is played; the hint says how far.
+    void aLongTextIsHeardWhileItRenders() {
+        Window w;
+        w.model.setText(longText());
+        w.click("speak");
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->playheadFrame().value_or(0) > 0, renderingMs);
+        QVERIFY(w.model.rendering());
+        const QRegularExpression shown(QStringLiteral("^RENDERING [0-9]+% // ([0-9]+\\.[0-9]) S AHEAD$"));
+        QTRY_VERIFY(shown.match(w.hint()).hasMatch());
+        QVERIFY(shown.match(w.hint()).captured(1).toDouble() <= SpeechService::aheadSeconds + 1);
+        const qint64 playhead = w.model.player()->playheadFrame().value_or(0);
+        QVERIFY(qint64(w.model.lastBuffer().size()) <= playhead + (SpeechService::aheadSeconds + 3) * 44100);
+        QVERIFY(w.model.lastBuffer().size() < w.model.lastBuffer().capacity());
+        w.click("stop");
+        QVERIFY(!w.model.player()->isPlaying());
+        QCOMPARE(w.hint(), restingHint);
+    }
+
     // A long rendering shows how far it has come in place of the hint;
-    // STOP ends it where it is: no buffer, nothing played, the hint back.
+    // STOP ends it where it is: the playback ends, the samples stay as far
+    // as they were rendered and grow no more, the hint comes back.
+    // While SPEAK is heard it is lit and says so to a screen reader, and
+    // STOP can be used; once it has been heard to its end, neither.
+    void speakShowsThatItSpeaks() {
+        Window w;
+        auto* speak = w.child<CRTButton>("speak");
+        auto* stop = w.child<CRTButton>("stop");
+        QVERIFY(!speak->isLit());
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(speak->accessibleDescription(), QString());
+        w.model.setText(QStringLiteral("Hello."));
+        w.click("speak");
+        QVERIFY(speak->isLit());
+        QVERIFY(stop->isEnabled());
+        QCOMPARE(speak->accessibleDescription(), QStringLiteral("Speaking"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model.player()->isPlaying(), renderingMs);
+        QVERIFY(!speak->isLit());
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(speak->accessibleDescription(), QString());
+    }
+
     void stopEndsARendering() {
         Window w;
         w.model.setText(longText());
-        QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         w.click("speak");
         QCOMPARE(w.hint(), restingHint);  // not for the first moment
-        const QRegularExpression shown(QStringLiteral("^RENDERING ([0-9]|[1-9][0-9]|100)%$"));
+        const QRegularExpression shown(QStringLiteral("^RENDERING ([0-9]|[1-9][0-9]|100)%( // .*)?$"));
         QTRY_VERIFY(shown.match(w.hint()).hasMatch());
         QCOMPARE(w.child<ShortcutHint>("hint")->accessibleName(), w.hint());
         QTRY_VERIFY_WITH_TIMEOUT(w.model.renderProgress().value_or(SpeechService::Progress{}).fraction > 0, renderingMs);
@@ -121,18 +150,21 @@ private slots:
         w.click("stop");
         QCOMPARE(w.hint(), restingHint);
         QVERIFY(!w.model.rendering());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.speech->working(), renderingMs);
-        QVERIFY(w.speech->renderedFraction() < 1);  // stopped part way, not finished
-        QTest::qWait(200);
-        QCOMPARE(spoken.count(), 0);
         QVERIFY(!w.model.player()->isPlaying());
-        QVERIFY(w.model.lastBuffer().empty());
+        QVERIFY(!w.child<CRTButton>("stop")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.speech->working(), renderingMs);
+        QVERIFY(w.model.lastBuffer().finished());
+        const std::size_t rendered = w.model.lastBuffer().size();
+        QVERIFY(rendered > 0);
+        QVERIFY(rendered < w.model.lastBuffer().capacity());  // stopped part way, not at the one-hour limit
+        QTest::qWait(200);
+        QCOMPARE(w.model.lastBuffer().size(), rendered);
+        QVERIFY(!w.model.player()->isPlaying());
 
         // The player itself can start here: the next SPEAK plays.
         w.model.setText(greetings);
         w.click("speak");
-        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->isPlaying(), renderingMs);
-        QCOMPARE(spoken.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->playheadFrame().value_or(0) > 0, renderingMs);
     }
 
     // SPEAK while a rendering runs: the new text is what plays, and the
@@ -140,18 +172,20 @@ private slots:
     void speakReplacesARendering() {
         Window w;
         w.model.setText(longText());
-        QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
+        QSignalSpy changes(&w.model, &VoiceModel::lastBufferChanged);
         w.click("speak");
         QTRY_VERIFY_WITH_TIMEOUT(w.speech->working(), renderingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->playheadFrame().value_or(0) > 0, renderingMs);
         w.model.setText(greetings);
         w.click("speak");
-        QTRY_COMPARE_WITH_TIMEOUT(spoken.count(), 1, renderingMs);
-        QVERIFY(pcm(w.model.lastBuffer()) == wavSamples(golden("CLASSIC")));
-        QTRY_VERIFY_WITH_TIMEOUT(w.model.player()->isPlaying(), renderingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), renderingMs);
+        const std::vector<float> expected = liveRendering(greetings, *Presets::findStock("CLASSIC"));
+        QVERIFY(w.model.lastBuffer().toVector() == expected);
+        QVERIFY(w.model.player()->isPlaying());
         QTRY_VERIFY_WITH_TIMEOUT(!w.speech->working(), renderingMs);
         QTest::qWait(200);
-        QCOMPARE(spoken.count(), 1);
-        QCOMPARE(w.model.lastBuffer().size(), wavSamples(golden("CLASSIC")).size());
+        QCOMPARE(changes.count(), 3);  // the first SPEAK, the second, the second all rendered
+        QCOMPARE(w.model.lastBuffer().size(), expected.size());
     }
 
     // EXPORT WAV renders and writes while the window goes on: the click

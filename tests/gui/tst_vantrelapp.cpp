@@ -33,11 +33,11 @@ private slots:
     void helpMenu_data() {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("items");
-        const QString site = "Vantrel on " + VoiceModel::siteHost();
+        const QString site = "Vantrel &on " + VoiceModel::siteHost();
         QTest::newRow("both") << QStringList{"Vantrel Manual.html", "Vantrel AI Guide.md"}
-                              << QStringList{"Manual", "Guide for Your AI", "--", site};
+                              << QStringList{"&Manual", "&Guide for Your AI", "--", site};
         QTest::newRow("guide only") << QStringList{"Vantrel AI Guide.md", "Manual.htm"}
-                                    << QStringList{"Guide for Your AI", "--", site};
+                                    << QStringList{"&Guide for Your AI", "--", site};
         QTest::newRow("neither") << QStringList{} << QStringList{site};
     }
 
@@ -109,12 +109,50 @@ private slots:
         QMainWindow* window = app.window();
         QCOMPARE(window->windowTitle(), QString("Vantrel"));
         QCOMPARE(window->centralWidget()->minimumWidth(), 820);
+        // Every menu and item has a mnemonic: Alt+V, Alt+H.
         const QList<QAction*> menus = window->menuBar()->actions();
-        QCOMPARE(menus.first()->text(), QString("Vantrel"));
-        const QStringList appItems = itemTexts(*menus.first()->menu());
-        QCOMPARE(appItems.first(), QString("About Vantrel"));
-        QCOMPARE(menus.first()->menu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-        QCOMPARE(menus.last()->text(), QString("Help"));
+        QCOMPARE(menus.first()->text(), QString("&Vantrel"));
+        QCOMPARE(menus.last()->text(), QString("&Help"));
+        QMenu* appMenu = menus.first()->menu();
+        QCOMPARE(itemTexts(*appMenu), (QStringList{"&About Vantrel", "--", "&Export WAV\u2026", "&Save Voice\u2026", "--",
+                                                   "&Quit"}));
+        // The menu shows each shortcut; EXPORT WAV and SAVE VOICE share
+        // theirs with the buttons, whose tooltips show them too.
+        const QList<QAction*> items = appMenu->actions();
+        QCOMPARE(items[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QCOMPARE(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(items.last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        const auto* exportButton = window->findChild<QWidget*>("exportWav");
+        const auto* saveButton = window->findChild<QWidget*>("saveVoice");
+        QCOMPARE(exportButton->toolTip(), "Export WAV (" + items[2]->shortcut().toString(QKeySequence::NativeText) + ")");
+        QCOMPARE(saveButton->toolTip(), "Save voice (" + items[3]->shortcut().toString(QKeySequence::NativeText) + ")");
+    }
+
+    // The window opens again as large as it was closed.
+    void windowSizeIsRestored() {
+        const QSize chosen(1000, 700);
+        {
+            VantrelApp app(std::nullopt);  // no update check: no network
+            app.window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+            app.window()->resize(chosen);
+            QTRY_COMPARE(app.window()->size(), chosen);
+        }
+        VantrelApp again(std::nullopt);
+        QCOMPARE(again.window()->size(), chosen);
+    }
+
+    // F10 opens the menu bar, its first menu shown; Escape closes it.
+    void f10OpensTheMenus() {
+        VantrelApp app(std::nullopt);  // no update check: no network
+        app.window()->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        QMenu* first = app.window()->menuBar()->actions().first()->menu();
+        QVERIFY(!first->isVisible());
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(first->isVisible());
+        QTest::keyClick(first, Qt::Key_Escape);
+        QTRY_VERIFY(!first->isVisible());
     }
 
     // The smallest window, menu bar included, fits a 1366 x 768 screen with

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -23,6 +24,8 @@
 
 #include "AudioPlayer.h"
 #include "ContentView.h"
+#include "ElidedLabel.h"
+#include "LiveRendering.h"
 #include "Presets.h"
 #include "Synth.h"
 #include "Theme.h"
@@ -294,7 +297,7 @@ private slots:
         QCOMPARE(view.findChild<QPlainTextEdit*>()->toPlainText(), text);
         model.speak();
         finishRendering(model);
-        const std::vector<float>& spoken = model.lastBuffer();
+        const std::vector<float> spoken = model.lastBuffer().toVector();
         QVERIFY(!spoken.empty());
         QVERIFY(std::all_of(spoken.begin(), spoken.end(), [](float s) { return std::isfinite(s); }));
         QVERIFY(!view.grab().isNull());
@@ -360,6 +363,27 @@ private slots:
         letFinish(*other);
         QTRY_VERIFY_WITH_TIMEOUT(!model.customPresets().count("ELSEWHERE"), 10000);
         QCOMPARE(menu->findText(QStringLiteral("\u2605 ELSEWHERE")), -1);
+    }
+
+    // Without a sound server SPEAK still renders the whole text, unpaced,
+    // and the screen has all of it; the footer says why nothing is heard.
+    void speakWithoutASoundServer() {
+        VoiceModel model(false, false);
+        ContentView view(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString text = QStringLiteral("Hello there. ").repeated(20);  // longer than the rendering runs ahead
+        model.setText(text);
+        QSignalSpy unheard(&model, &VoiceModel::unheard);
+        model.speak();
+        finishRendering(model);
+        QCOMPARE(unheard.count(), 1);
+        QCOMPARE(unheard[0].first().toString(), QStringLiteral("NO SOUND: NO SOUND SERVER TO PLAY ON"));
+        QVERIFY(model.lastBuffer().finished());
+        QVERIFY(model.lastBuffer().toVector() == liveRendering(text, model.params()));
+        auto* notice = view.findChild<ElidedLabel*>("notice");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), unheard[0].first().toString());
     }
 
     void modelWithoutPersistenceNeverWrites() {
@@ -463,10 +487,13 @@ private slots:
     void exportWritesCurrentTextAndKeepsLastBuffer() {
         QTemporaryDir out;
         VoiceModel model(false, false);
+        // The save dialog opens in the music folder at first, else at home.
+        const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        QCOMPARE(model.exportFolder(), QFileInfo(music).isDir() ? music : QDir::homePath());
         model.setText(QStringLiteral("first words"));
         model.speak();
         finishRendering(model);
-        const std::vector<float> spoken = model.lastBuffer();
+        const std::vector<float> spoken = model.lastBuffer().toVector();
         QVERIFY(!spoken.empty());
 
         // The text and voice of a reference file made by an independent
@@ -483,7 +510,9 @@ private slots:
         const QByteArray expected = readFile(QStringLiteral(VANTREL_GOLDEN_DIR "/greetings-deep-thought.wav"));
         QVERIFY(expected.size() > 44);
         QVERIFY(readFile(path) == expected);  // no QCOMPARE: a mismatch would print half a megabyte
-        QVERIFY(model.lastBuffer() == spoken);
+        QVERIFY(model.lastBuffer().toVector() == spoken);
+        // Then where the last file went.
+        QCOMPARE(model.exportFolder(), QFileInfo(path).absolutePath());
 
         // Cancelled: nothing is written and nothing said. A place that cannot
         // be written: nothing is written, and the user is told where and why.
@@ -523,7 +552,7 @@ private slots:
         model.setText(QStringLiteral("Hello."));
         model.speak();
         finishRendering(model);
-        QCOMPARE(buffers.count(), 1);
+        QCOMPARE(buffers.count(), 2);  // the SPEAK's samples, then all of them
         model.setText(text);
         model.chooseSavePath = [&] { return second; };
         model.exportWav();
@@ -532,7 +561,7 @@ private slots:
         QCOMPARE(failures[0].first().toString(), "EXPORT WAV CANCELLED: " + first);
         QCOMPARE(failures[1].first().toString(), "EXPORT WAV CANCELLED: " + second);
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-        QCOMPARE(buffers.count(), 1);
+        QCOMPARE(buffers.count(), 2);
     }
 
     // Far more text than one rendering may hold (about twenty hours): SPEAK
@@ -561,7 +590,7 @@ private slots:
             QCOMPARE(failures.count(), 2);
             QCOMPARE(failures[1].first().toString(),
                      QStringLiteral("THE TEXT IS TOO LONG: SPEAKING ONLY THE FIRST 60 MINUTES OF AUDIO"));
-            QCOMPARE(buffers.count(), 1);
+            QCOMPARE(buffers.count(), 2);
             QCOMPARE(model.lastBuffer().size(), std::size_t(60 * 60 * 44100));
         }
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
@@ -577,13 +606,24 @@ private slots:
         QTest::newRow("empty") << "" << QString();
         QTest::newRow("stock name") << "classic" << QString();
         QTest::newRow("stock name, mixed case") << "Deep Thought" << QString();
-        QTest::newRow("stock name with inner blank change") << "deep  thought" << "DEEP  THOUGHT";
+        // Names a user could take for another voice's.
+        QTest::newRow("stock name with inner blank change") << "deep  thought" << QString();
+        QTest::newRow("stock name without its blank") << "DeepThought" << QString();
+        QTest::newRow("saved name with a blank more") << "ro bot" << QString();
+        QTest::newRow("saved name itself: replaces it") << "robot" << "ROBOT";
+        QTest::newRow("the menu's star") << "\u2605 mine" << QString();
+        QTest::newRow("forty characters") << QString(40, QChar('x')) << QString(40, QChar('X'));
+        QTest::newRow("forty-one characters") << QString(41, QChar('x')) << QString();
+        QTest::newRow("forty characters beyond the BMP") << QString("\U0001F600").repeated(40)
+                                                        << QString("\U0001F600").repeated(40);
     }
     void savableName() {
         QFETCH(QString, raw);
         QFETCH(QString, name);
-        QCOMPARE(VoiceModel::savableName(raw).value_or(QString()), name);
-        QCOMPARE(VoiceModel::savableName(raw).has_value(), !name.isNull());
+        VoiceModel model(false, false);
+        model.saveCustomPreset(QStringLiteral("robot"));
+        QCOMPARE(model.savableName(raw).value_or(QString()), name);
+        QCOMPARE(model.checkName(raw).refusal.isEmpty(), !name.isNull());
     }
 
     void customPresetsSaveReplaceAndDelete() {

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a command against a private PulseAudio server whose only output is a
 # null sink (real-time clocked, no sound card needed), then stops the server.
+# The sink takes the program's own format, 32-bit float mono at 44.1 kHz, so
+# what its monitor records is what was played, sample for sample.
 #
 # Usage: with-pulse.sh [--idle] COMMAND...
 # By default a silent stream keeps the sink busy for the whole run, as a
@@ -20,7 +22,7 @@ export PULSE_SERVER="unix:$dir/run/pulse/native"
 
 # -n: no default.pa; --disallow-exit and no idle exit keep it up for the run.
 pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --disable-shm=yes \
-  --load="module-null-sink sink_name=vantrel_null" \
+  --load="module-null-sink sink_name=vantrel_null format=float32le rate=44100 channels=1" \
   --load="module-native-protocol-unix" \
   --log-target=file:"$dir/pulse.log" &
 daemon=$!
