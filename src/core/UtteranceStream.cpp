@@ -164,6 +164,12 @@ void UtteranceStream::expectLength() {
     const double expected = m_final ? sounding : sounding * (1 + m_reader.unreadPerRead());
     const double rendered = double(m_layers.rendered() - m_layers.rested()) / Audio::sampleRate;
     m_live->expectRemaining(m_final && m_layers.rendered() == *m_length ? 0 : expected - rendered);
+    // The progress shown: of the samples the utterance is expected to take,
+    // in every layer, as an exact rendering counts them.
+    const double length = m_final ? double(*m_length)
+                                  : double(Synth::VoiceLayers::coveredBy(m_planner.seconds())) *
+                                        (1 + m_reader.unreadPerRead());
+    m_tools.control.total.store(std::uint64_t(length * double(m_layers.layerCount())) + 1);
 }
 
 // Renders at least as far as the next samples and the limiter's look-ahead

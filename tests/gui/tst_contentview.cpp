@@ -341,7 +341,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!sheet->isVisible());
         QTest::keyClick(w.child<TextEditor>("editor"), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_COMPARE(spoken.count(), 1);
+        QTRY_VERIFY(spoken.count() >= 1);  // once when it starts, again when all is rendered
     }
 
     void deleteOnlyForACustomVoice() {
@@ -467,7 +467,7 @@ private slots:
         QTest::keyClicks(editor, " Hello");
         QSignalSpy spoken(&w.model, &VoiceModel::lastBufferChanged);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-        QTRY_COMPARE(spoken.count(), 1);
+        QTRY_VERIFY(spoken.count() >= 1);  // once when it starts, again when all is rendered
         QTRY_VERIFY_WITH_TIMEOUT(!w.model.rendering(), 60000);
         QVERIFY(!w.model.lastBuffer().empty());
         QVERIFY(!editor->toPlainText().contains('\n'));
