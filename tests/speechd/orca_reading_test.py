@@ -6,9 +6,11 @@ button announced when Tab moves there. The
 Speech Dispatcher log (level 5) is the record of what Orca sent; each
 message, with the punctuation mode Orca set for it, is read as the module
 reads it (module_reading), and must give the words the table of listener
-cases (tests/core/listener_cases.jsonl) gives for its tokens.
+cases (tests/core/listener_cases.jsonl) gives for its tokens. With VANTREL,
+the Vantrel window too: its controls, met with Tab, are read as words.
 
-Usage (with Debian's /usr/bin/python3): orca_reading_test.py SD_VANTREL MODULE_READING"""
+Usage (with Debian's /usr/bin/python3):
+    orca_reading_test.py SD_VANTREL MODULE_READING [VANTREL]"""
 import json
 import os
 import subprocess
@@ -59,6 +61,36 @@ def read(tool, mode, markup):
     return subprocess.run([tool, mode, markup], capture_output=True, text=True, check=True).stdout.strip()
 
 
+def window_controls(desktop, vantrel, tool):
+    """The window's controls as Orca announces them: in words, as their
+    names are written in sentence case, never spelled letter by letter."""
+    before = len(speaks(desktop.sent()))
+    desktop.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    desktop.start([vantrel])
+    desktop.focus("Vantrel")
+    controls = (["speak", "push", "button"], ["export", "wav"], ["preset"], ["save", "voice"], ["delete", "voice"],
+                ["speed", "slider"], ["pitch", "slider"])
+
+    def heard(since):
+        out = []
+        for mode, markup in speaks(desktop.sent())[since:]:
+            out += [w for w in words(read(tool, mode, markup)) if w != "tab"]
+        return out
+
+    wait_until(lambda: contains(heard(before), ["text", "to", "speak"]), 60, "Orca's announcement of the text to speak")
+    met = []
+    for _ in range(6):
+        since = len(speaks(desktop.sent()))
+        desktop.key("Tab")
+        wait_until(lambda: heard(since), 10, "the announcement of the control Tab moved to")
+        met += heard(since)
+    print("the window's controls, as heard:", " ".join(met))
+    named = [c for c in controls if contains(met, c)]
+    check(len(named) >= 2, "Tab meets the window's controls, named in words: %r" % named)
+    spelled = [w for w in heard(before) if w in ("ess", "tee", "pee", "vee", "double")]
+    check(not spelled, "no control's name spelled letter by letter: %r" % spelled)
+
+
 def main():
     missing = missing_tools()
     try:
@@ -70,6 +102,7 @@ def main():
         print("skipped: not installed: " + ", ".join(missing))
         return SKIP
     module, tool = sys.argv[1:3]
+    vantrel = sys.argv[3] if len(sys.argv) > 3 else None
     with open(CASES, encoding="utf-8") as f:
         table = {c["text"]: c["words"] for c in map(json.loads, filter(str.strip, f))}
     # Orca announces an entry's selected text, whose end GTK gives in bytes:
@@ -102,6 +135,8 @@ def main():
             echoed = wait_until(lambda: speaks(desktop.sent())[before:], 20, "the echo of " + key)
             reading = read(tool, *echoed[0])
             check(reading == expected, "key %s echoed as %r (%r)" % (key, reading, echoed[0][1]))
+        if vantrel:
+            window_controls(desktop, vantrel, tool)
         time.sleep(0.5)
         log = desktop.log()
         check("module vantrel" in log.lower() or "sd_vantrel" in log, "Speech Dispatcher spoke through sd_vantrel")
