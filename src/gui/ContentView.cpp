@@ -17,6 +17,7 @@
 #include "AudioPlayer.h"
 #include "CRTButton.h"
 #include "ElidedLabel.h"
+#include "Harmony.h"
 #include "MenuItemDelegate.h"
 #include "ParamSlider.h"
 #include "RoundedPanel.h"
@@ -37,7 +38,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
     return label;
 }
 
-const char* const harmonyNames[] = {"off", "detune", "octaves", "fifth", "minor", "major"};
 
 // More than any notice needs at the window's smallest width.
 constexpr int noticeLines = 8;
@@ -270,7 +270,10 @@ QWidget* ContentView::buildHarmonyPicker() {
     m_harmony->setAccessibleName(tr("Harmony"));
     m_harmony->setFont(Theme::menuFont());
     m_harmony->setItemDelegate(new MenuItemDelegate(m_harmony));
-    for (const char* name : harmonyNames) m_harmony->addItem(QString(name).toUpper(), QString(name));
+    for (const Synth::NamedHarmony& row : Synth::harmonies()) {
+        const QString name = QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+        m_harmony->addItem(name.toUpper(), name);
+    }
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

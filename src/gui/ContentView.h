@@ -38,7 +38,6 @@ public:
     // The chosen menu entry's voice name; saved tells a saved voice's ★
     // entry from a stock voice of the same name.
     std::optional<QString> presetSelection() const { return m_presetSelection; }
-    bool presetSelectionSaved() const { return m_presetSelectionSaved; }
     void setPresetSelection(const std::optional<QString>& name, bool saved = false);
     bool showSaveSheet() const;
     int gridColumns() const;
