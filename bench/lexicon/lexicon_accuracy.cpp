@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         ++known;
         today += matches(comparable(G2P::convert(word)), entry->second);
         const std::vector<TextNorm::Clause> clauses = ListenerText::parse(word);
-        const bool rulesRight = matches(comparable(G2P::convert(clauses, G2P::Lexicon::spec)), entry->second);
+        const bool rulesRight = matches(comparable(G2P::convert(clauses, G2P::Lexicon::plain)), entry->second);
         rulesOnly += rulesRight;
         withLexicon += matches(comparable(G2P::convert(clauses, G2P::Lexicon::listener)), entry->second);
         // A word read as itself that the rules miss: a candidate for the lexicon.

@@ -69,7 +69,7 @@ constexpr Option options[] = {
     {"--lines", nullptr, Scope::speech},
     {"--exact", nullptr, Scope::speech},
     {"--live", nullptr, Scope::speech},
-    {"--reading", "spec or full", Scope::speech},
+    {"--reading", "plain or full", Scope::speech},
     {"--help", nullptr, Scope::information},
     {"--version", nullptr, Scope::information},
     {"--phonemes", nullptr, Scope::otherModes},
@@ -166,12 +166,12 @@ private:
                 (name == "--rate" ? speech.prosody.rate : name == "--pitch" ? speech.prosody.pitch
                                                                              : speech.prosody.volume) = *level;
         } else if (name == "--reading") {
-            if (value == "spec")
-                speech.reading = SpeakOptions::Reading::spec;
+            if (value == "plain")
+                speech.reading = SpeakOptions::Reading::plain;
             else if (value == "full")
                 speech.reading = SpeakOptions::Reading::full;
             else
-                refuse("--reading takes spec or full, not \"" + printablePath(value) + "\"");
+                refuse("--reading takes plain or full, not \"" + printablePath(value) + "\"");
         } else if (name == "--exact" || name == "--live") {
             speech.rendering = name == "--exact" ? SpeakOptions::Rendering::exact : SpeakOptions::Rendering::live;
         } else {

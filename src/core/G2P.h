@@ -25,12 +25,12 @@ namespace G2P {
 
 // The words with pronunciations of their own: the 22 of --phonemes and
 // --render, or with them those of the reading for listeners (ListenerLexicon).
-enum class Lexicon { spec, listener };
+enum class Lexicon { plain, listener };
 
 std::vector<PhonemeClause> convert(std::string_view text);
 // The same for clauses already read from a text (TextNorm::parse or ListenerText::parse).
-std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses, Lexicon lexicon = Lexicon::spec);
-std::vector<std::string> wordToPhonemes(std::string_view word, Lexicon lexicon = Lexicon::spec);
+std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses, Lexicon lexicon = Lexicon::plain);
+std::vector<std::string> wordToPhonemes(std::string_view word, Lexicon lexicon = Lexicon::plain);
 std::vector<std::string> spellWord(std::string_view word);
 
 }  // namespace G2P

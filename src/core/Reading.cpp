@@ -9,7 +9,7 @@ Parse parser(SpeakOptions::Reading reading) {
 }
 
 G2P::Lexicon lexicon(SpeakOptions::Reading reading) {
-    return reading == SpeakOptions::Reading::full ? G2P::Lexicon::listener : G2P::Lexicon::spec;
+    return reading == SpeakOptions::Reading::full ? G2P::Lexicon::listener : G2P::Lexicon::plain;
 }
 
 }  // namespace Reading

@@ -23,12 +23,12 @@ struct SpeakOptions {
     // Spec: the reading of --phonemes and --render, kept byte for byte. Full:
     // the reading for listeners (numbers with their units and signs,
     // abbreviations, capitals, other scripts).
-    enum class Reading { spec, full };
+    enum class Reading { plain, full };
 
     bool ssml = false;  // the text is speech markup
     UtteranceBounds::Split split = UtteranceBounds::Split::paragraphs;
     Rendering rendering = Rendering::exact;
-    Reading reading = Reading::spec;
+    Reading reading = Reading::plain;
 };
 
 struct SpokenText {

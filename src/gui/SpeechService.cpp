@@ -148,7 +148,7 @@ void SpeechService::renderLive(const Request& request) {
     m_engine->setVoice(request.voice);
     m_engine->start(request.text.toStdString(), {.split = UtteranceBounds::Split::whole,
                                                  .rendering = SpeakOptions::Rendering::live,
-                                                 .reading = SpeakOptions::Reading::spec});
+                                                 .reading = SpeakOptions::Reading::plain});
     Engine::Chunk chunk;
     Engine::Status status = Engine::Status::chunk;
     bool cut = false;

@@ -64,8 +64,8 @@ TEST(CommandLine, TheNewModesRefuseWhatTheyDoNotUnderstand) {
         {{"--say", "hi", "--raw"}, "--raw needs --out: the sound server takes no raw samples from here"},
         {{"--say", "hi", "--raw=yes", "--out", "-"}, "--raw takes no value"},
         {{"--voices=all"}, "--voices takes no value"},
-        {{"--say", "hi", "--reading", "fast"}, "--reading takes spec or full, not \"fast\""},
-        {{"--say", "hi", "--reading"}, "--reading needs spec or full"},
+        {{"--say", "hi", "--reading", "fast"}, "--reading takes plain or full, not \"fast\""},
+        {{"--say", "hi", "--reading"}, "--reading needs plain or full"},
         {{"--voices", "--rate", "5"}, "--rate does not apply to --voices"},
         {{"--say", "hi", "--preset", "choir"}, "--preset does not apply to --say, --say-file or --voices"},
         {{"--say", "hi", "--phonemes"}, "--phonemes does not apply to --say, --say-file or --voices"},
@@ -82,9 +82,9 @@ TEST(CommandLine, TheNewModesRefuseWhatTheyDoNotUnderstand) {
 
 TEST(CommandLine, TheNewModesTakeEveryValueBothWaysAndTheLastOneWins) {
     const CommandLine joined = parse({"--say=Hello", "--out=-", "--voice=choir", "--rate=+50", "--pitch=-20",
-                                      "--volume=0", "--reading=spec", "--exact", "--ssml", "--lines", "--raw"});
+                                      "--volume=0", "--reading=plain", "--exact", "--ssml", "--lines", "--raw"});
     const CommandLine apart = parse({"--say", "Hello", "--out", "-", "--voice", "choir", "--rate", "+50", "--pitch",
-                                     "-20", "--volume", "0", "--reading", "spec", "--exact", "--ssml", "--lines",
+                                     "-20", "--volume", "0", "--reading", "plain", "--exact", "--ssml", "--lines",
                                      "--raw"});
     for (const CommandLine& c : {joined, apart}) {
         EXPECT_EQ(c.problem, "");
@@ -94,7 +94,7 @@ TEST(CommandLine, TheNewModesTakeEveryValueBothWaysAndTheLastOneWins) {
         EXPECT_EQ(c.speech.voices, std::vector<std::string>{"choir"});
         EXPECT_EQ(c.speech.prosody.rate, 50);
         EXPECT_EQ(c.speech.prosody.pitch, -20);
-        EXPECT_EQ(c.speech.reading, SpeakOptions::Reading::spec);
+        EXPECT_EQ(c.speech.reading, SpeakOptions::Reading::plain);
         EXPECT_EQ(c.speech.rendering, SpeakOptions::Rendering::exact);
         EXPECT_TRUE(c.speech.ssml && c.speech.lines && c.speech.raw);
     }

@@ -234,9 +234,9 @@ TEST(ListenerAudio, ACaseSoundsAsItsWordsSpokenPlainly)
 TEST(ListenerAudio, TheSpecReadingIsTheDefaultAndDiffers)
 {
     Engine engine;
-    const auto spec = engine.render("F10", Engine::TooLong::refuse).samples;
-    EXPECT_TRUE(spec == engine.render("F", Engine::TooLong::refuse).samples);
-    EXPECT_FALSE(spec == audio("F10"));
+    const auto plain = engine.render("F10", Engine::TooLong::refuse).samples;
+    EXPECT_TRUE(plain == engine.render("F", Engine::TooLong::refuse).samples);
+    EXPECT_FALSE(plain == audio("F10"));
 }
 
 // Words a desktop says, against the CMU pronouncing dictionary (stress

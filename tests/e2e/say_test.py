@@ -28,7 +28,7 @@ STREAM_HEADER_SIZES = (0xFFFFFFFF, 0xFFFFFFFF)
 # A guard against a hang, far above what any case needs; never a speed check.
 HANG = 60
 # What makes --say render as --render does: exactly, in the render mode's reading.
-AS_RENDER = ["--exact", "--reading", "spec"]
+AS_RENDER = ["--exact", "--reading", "plain"]
 
 
 def header_sizes(wav):
@@ -143,7 +143,7 @@ class Say(Scratch):
 
     def test_exact_rendering_to_a_file_is_that_of_render(self):
         text = "Greetings, human. I am Vantrel, a completely synthesized voice."
-        for args in (["--exact", "--reading", "spec"], ["--reading=spec", "--live", "--exact"]):
+        for args in (["--exact", "--reading", "plain"], ["--reading=plain", "--live", "--exact"]):
             with self.subTest(args=args):
                 self.audio(["--say", text, "--out", "exact.wav"] + args)
                 with open(os.path.join(self.cwd, "exact.wav"), "rb") as f:

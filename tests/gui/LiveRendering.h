@@ -12,7 +12,7 @@ inline std::vector<float> liveRendering(const QString& text, const SynthParams& 
     engine.setVoice(voice);
     engine.start(text.toStdString(), {.split = UtteranceBounds::Split::whole,
                                       .rendering = SpeakOptions::Rendering::live,
-                                      .reading = SpeakOptions::Reading::spec});
+                                      .reading = SpeakOptions::Reading::plain});
     std::vector<float> samples;
     Engine::Chunk chunk;
     while (engine.next(chunk) == Engine::Status::chunk) samples.insert(samples.end(), chunk.values.begin(), chunk.values.end());
