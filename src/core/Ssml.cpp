@@ -237,32 +237,47 @@ bool isSet(const std::atomic<bool>* flag) { return flag && flag->load(std::memor
 
 enum class Outcome { read, malformed, cancelled };
 
+// Reads the markup's text into out: runs of text are copied and entities
+// resolved. What starts at each '<', and an '&' that resolves to nothing, are
+// left to atTag and badEntity, which say where reading goes on (nothing: the
+// markup is not well formed).
+template <typename AtTag, typename AtBadEntity>
+Outcome walk(std::string_view markup, const std::atomic<bool>* cancel, Writer& out, AtTag atTag,
+             AtBadEntity badEntity) {
+    std::size_t at = 0;
+    while (at < markup.size()) {
+        if (isSet(cancel)) return Outcome::cancelled;
+        const std::size_t special = markup.find_first_of("<&", at);
+        if (special == std::string_view::npos) {
+            out.copy(markup, at, markup.size());
+            break;
+        }
+        out.copy(markup, at, special);
+        std::optional<std::size_t> next;
+        if (markup[special] == '<') {
+            next = atTag(special);
+        } else if (const auto resolved = entity(markup, special)) {
+            out.resolved(resolved->first, special, special + resolved->second);
+            next = special + resolved->second;
+        } else {
+            next = badEntity(special);
+        }
+        if (!next) return Outcome::malformed;
+        at = *next;
+    }
+    return Outcome::read;
+}
+
 class Reader {
 public:
     Reader(std::string_view markup, double basePitch, const std::atomic<bool>* cancel, Document& doc)
         : m_markup(markup), m_basePitch(basePitch), m_cancel(cancel), m_doc(doc), m_out(doc) {}
 
     Outcome read() {
-        std::size_t at = 0;
-        while (at < m_markup.size()) {
-            if (isSet(m_cancel)) return Outcome::cancelled;
-            const std::size_t lt = m_markup.find_first_of("<&", at);
-            if (lt == std::string_view::npos) {
-                m_out.copy(m_markup, at, m_markup.size());
-                break;
-            }
-            m_out.copy(m_markup, at, lt);
-            if (m_markup[lt] == '&') {
-                const auto resolved = entity(m_markup, lt);
-                if (!resolved) return Outcome::malformed;
-                m_out.resolved(resolved->first, lt, lt + resolved->second);
-                at = lt + resolved->second;
-                continue;
-            }
-            const auto next = markup(lt);
-            if (!next) return Outcome::malformed;
-            at = *next;
-        }
+        const Outcome outcome = walk(
+            m_markup, m_cancel, m_out, [this](std::size_t lt) { return markup(lt); },
+            [](std::size_t) { return std::optional<std::size_t>(); });
+        if (outcome != Outcome::read) return outcome;
         closeRun();
         return m_open.empty() ? Outcome::read : Outcome::malformed;
     }
@@ -452,44 +467,28 @@ private:
 
 // The text of markup that is not well formed: what looks like a tag (from a
 // '<' before a name, '/', '!' or '?' to the next '>') is left out, entities
-// are resolved where they can be. False when cancelled.
-bool readAsText(std::string_view markup, const std::atomic<bool>* cancel, Document& doc) {
+// are resolved where they can be, and an '&' that is none stays.
+Outcome readAsText(std::string_view markup, const std::atomic<bool>* cancel, Document& doc) {
     Writer out(doc);
-    std::size_t at = 0;
     // The first '>' at or after the last '<' looked at: a markup of many '<'
     // and no '>' is searched once, not once for each.
     std::optional<std::size_t> close;
-    while (at < markup.size()) {
-        if (isSet(cancel)) return false;
-        const std::size_t special = markup.find_first_of("<&", at);
-        if (special == std::string_view::npos) {
-            out.copy(markup, at, markup.size());
-            break;
-        }
-        out.copy(markup, at, special);
-        if (markup[special] == '&') {
-            const auto resolved = entity(markup, special);
-            if (resolved) {
-                out.insert(resolved->first, special, special + resolved->second);
-                at = special + resolved->second;
-            } else {
-                out.copy(markup, special, special + 1);
-                at = special + 1;
-            }
-            continue;
-        }
-        if (!close || (*close != std::string_view::npos && *close < special)) close = markup.find('>', special);
-        const char next = special + 1 < markup.size() ? markup[special + 1] : ' ';
+    const auto atTag = [&](std::size_t lt) -> std::optional<std::size_t> {
+        if (!close || (*close != std::string_view::npos && *close < lt)) close = markup.find('>', lt);
+        const char next = lt + 1 < markup.size() ? markup[lt + 1] : ' ';
         const bool tagLike = isNameStart(next) || next == '/' || next == '!' || next == '?';
         if (*close == std::string_view::npos || !tagLike) {
-            out.copy(markup, special, special + 1);
-            at = special + 1;
-            continue;
+            out.copy(markup, lt, lt + 1);
+            return lt + 1;
         }
-        out.insert(" ", special, *close + 1);  // a tag separates what stands on either side
-        at = *close + 1;
-    }
-    return true;
+        out.insert(" ", lt, *close + 1);  // a tag separates what stands on either side
+        return *close + 1;
+    };
+    const auto keepAmpersand = [&](std::size_t amp) -> std::optional<std::size_t> {
+        out.copy(markup, amp, amp + 1);
+        return amp + 1;
+    };
+    return walk(markup, cancel, out, atTag, keepAmpersand);
 }
 
 }  // namespace
@@ -501,7 +500,7 @@ Document read(std::string_view markup, double basePitch, const std::atomic<bool>
     doc = Document{};
     if (outcome == Outcome::cancelled) return doc;
     doc.wellFormed = false;
-    if (!readAsText(markup, cancel, doc)) doc = Document{};
+    if (readAsText(markup, cancel, doc) == Outcome::cancelled) doc = Document{};
     return doc;
 }
 
