@@ -119,8 +119,6 @@ ScopeView::ScopeView(VoiceModel* model, AudioPlayer* player, QWidget* parent)
     });
 }
 
-QColor ScopeView::phosphor() { return QColor::fromRgbF(0.23f, 1.0f, 0.55f); }
-
 QColor ScopeView::screenColor() { return QColor::fromRgbF(0.008f, 0.016f, 0.012f); }
 
 ScopeView::SampleWindow ScopeView::sampleWindow(qint64 sampleCount, std::optional<qint64> playhead) {
@@ -217,7 +215,7 @@ void ScopeView::drawStill(QSize pixels, qreal dpr) {
 
     m_outline = image(QImage::Format_ARGB32_Premultiplied);
     QPainter outline(&m_outline);
-    Theme::strokeOutline(outline, rect(), cornerRadius, Theme::withOpacity(phosphor(), 0.18));
+    Theme::strokeOutline(outline, rect(), cornerRadius, Theme::withOpacity(Theme::phosphor(), 0.18));
     outline.end();
 
     m_frame = image(QImage::Format_ARGB32_Premultiplied);
@@ -234,9 +232,9 @@ void ScopeView::drawGrid(QPainter& painter) const {
         const double y = h * j / gridRows;
         grid.append(QLineF(0, y, w, y));
     }
-    painter.setPen(QPen(Theme::withOpacity(phosphor(), 0.1), 1, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(Theme::withOpacity(Theme::phosphor(), 0.1), 1, Qt::SolidLine, Qt::FlatCap));
     painter.drawLines(grid.constData(), static_cast<int>(grid.size()));
-    painter.setPen(QPen(Theme::withOpacity(phosphor(), 0.2), 1, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(Theme::withOpacity(Theme::phosphor(), 0.2), 1, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QLineF(0, h * 0.5, w, h * 0.5));
 }
 
@@ -312,7 +310,7 @@ void ScopeView::drawTrace(SampleWindow window) {
     // The half-size values lie between pairs of pixels: each pixel takes
     // three quarters of its own and one quarter of its other neighbour, down
     // and across. Trace over glow in one colour: the opacities combine.
-    const QRgb light = phosphor().rgba();
+    const QRgb light = Theme::phosphor().rgba();
     const auto gain = static_cast<float>(glowOpacity / 4);
     m_halfRow.assign(static_cast<std::size_t>(halfWidth) + 2, 0.0f);
     float* across = m_halfRow.data() + 1;  // a zero at either end for the edges

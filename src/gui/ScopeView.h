@@ -20,7 +20,6 @@ class ScopeView : public QWidget {
 public:
     ScopeView(VoiceModel* model, AudioPlayer* player, QWidget* parent = nullptr);
 
-    static QColor phosphor();
     static QColor screenColor();
 
     // The run of samples spread across the screen: all rendered at rest,

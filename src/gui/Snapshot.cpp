@@ -14,7 +14,7 @@
 
 #include "ContentView.h"
 #include "Engine.h"
-#include "ModuleEntry.h"
+#include "GuiRequest.h"
 #include "OutputFile.h"
 #include "Presets.h"
 #include "PrintablePath.h"

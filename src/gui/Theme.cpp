@@ -6,14 +6,13 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-#include "ScopeView.h"
 
 // The resources live in a static library; nothing else would pull them in.
 static void initResources() { Q_INIT_RESOURCE(vantrel); }
 
 namespace Theme {
 
-QColor phosphor() { return ScopeView::phosphor(); }
+QColor phosphor() { return QColor::fromRgbF(0.23f, 1.0f, 0.55f); }
 QColor phosphorDim() { return QColor::fromRgbF(0.1f, 0.54f, 0.29f); }
 QColor phosphorFaint() { return QColor::fromRgbF(0.05f, 0.23f, 0.13f); }
 QColor bgColor() { return QColor::fromRgbF(0.02f, 0.03f, 0.027f); }

@@ -18,7 +18,7 @@
 #include "AboutDialog.h"
 #include "ContentView.h"
 #include "Docs.h"
-#include "ModuleEntry.h"
+#include "GuiRequest.h"
 #include "Theme.h"
 #include "VoiceModel.h"
 

@@ -129,10 +129,6 @@ VoiceModel::TypedName VoiceModel::checkName(const QString& raw) const {
     return {name, {}};
 }
 
-bool VoiceModel::isVersion(const QString& a, const QString& newerThan) {
-    return UpdateCheck::isVersion(a, newerThan);
-}
-
 void VoiceModel::setText(const QString& text) {
     m_text = text;
     emit textChanged();

@@ -52,7 +52,6 @@ public:
     TypedName checkName(const QString& raw) const;
     std::optional<QString> savableName(const QString& raw) const { return checkName(raw).name; }
     static constexpr int longestName = 40;
-    static bool isVersion(const QString& a, const QString& newerThan);
 
     QString text() const { return m_text; }
     void setText(const QString& text);

@@ -119,7 +119,7 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, newer);
-        QCOMPARE(VoiceModel::isVersion(a, b), newer);
+        QCOMPARE(UpdateCheck::isVersion(a, b), newer);
     }
 
     void evaluate_data() {
