@@ -19,6 +19,8 @@
 #include "Engine.h"
 #include "Presets.h"
 
+using namespace vantrel;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

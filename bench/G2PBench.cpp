@@ -9,6 +9,8 @@
 #include "G2P.h"
 #include "ListenerText.h"
 
+using namespace vantrel;
+
 namespace {
 
 std::string gplExcerpt()

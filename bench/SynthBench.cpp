@@ -5,6 +5,8 @@
 #include "Engine.h"
 #include "Presets.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr std::string_view greetings = "Greetings, human. I am Vantrel, a completely synthesized voice.";

@@ -9,6 +9,8 @@
 #include "Engine.h"
 #include "SynthParams.h"
 
+using namespace vantrel;
+
 namespace {
 
 void check(const std::vector<float>& samples, std::size_t least, std::size_t most) {

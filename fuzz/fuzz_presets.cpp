@@ -5,6 +5,8 @@
 
 #include "SynthParams.h"
 
+using namespace vantrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view json(reinterpret_cast<const char*>(data), size);
     const auto presets = decodePresetMap(json);

@@ -7,6 +7,8 @@
 #include "Ssml.h"
 #include "TextNorm.h"
 
+using namespace vantrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view markup(reinterpret_cast<const char*>(data), size);
     const Ssml::Document doc = Ssml::read(markup, 110);

@@ -9,6 +9,8 @@
 #include "ListenerText.h"
 #include "TextNorm.h"
 
+using namespace vantrel;
+
 namespace {
 
 void checkClauses(const std::vector<TextNorm::Clause>& clauses, std::string_view text)

@@ -26,6 +26,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Ordinary prose, in paragraphs of ten sentences.

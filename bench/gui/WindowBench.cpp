@@ -12,6 +12,8 @@
 #include "Synth.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr int scopeWidth = 1240;

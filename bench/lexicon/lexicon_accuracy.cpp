@@ -21,6 +21,8 @@
 #include "ListenerText.h"
 #include "TextNorm.h"
 
+using namespace vantrel;
+
 namespace {
 
 using Reading = std::vector<std::string>;

@@ -7,6 +7,8 @@
 #include "PrintablePath.h"
 #include "WavWriter.h"
 
+namespace vantrel {
+
 namespace {
 
 std::string targetOf(const std::string& path) { return path == "-" ? "/dev/stdout" : path; }
@@ -48,3 +50,5 @@ std::string AudioFileSink::failure() const {
     if (m_standardOutput) return "cannot write to standard output: " + m_file.errorText();
     return printablePath(m_path) + ": " + m_file.errorText();
 }
+
+}  // namespace vantrel

@@ -11,6 +11,8 @@
 #include "OutputFile.h"
 #include "SampleSink.h"
 
+namespace vantrel {
+
 class AudioFileSink : public SampleSink {
 public:
     enum class Format { wav, raw };
@@ -33,3 +35,5 @@ private:
     Format m_format;
     std::uint64_t m_samples = 0;
 };
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include "Unicode.h"
 #include "WholeNumber.h"
 
+namespace vantrel {
+
 namespace {
 
 class Arguments {
@@ -245,3 +247,5 @@ CommandLine CommandLine::parse(int argc, char** argv) {
     }
     return command;
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include "Prosody.h"
 #include "SpokenText.h"
 
+namespace vantrel {
+
 struct CommandLine {
     enum class Mode { phonemes, render, snapshot, say, sayFile, voices, help, version, window };
 
@@ -46,3 +48,5 @@ struct CommandLine {
     // one checked; then --help, --version, else the window.
     static CommandLine parse(int argc, char** argv);
 };
+
+}  // namespace vantrel

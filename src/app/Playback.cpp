@@ -2,6 +2,8 @@
 
 #include "SampleRate.h"
 
+namespace vantrel {
+
 namespace {
 
 // How far rendering may run ahead of what the server has taken.
@@ -83,3 +85,5 @@ void Playback::play() {
     m_failure = error;
     m_changed.notify_all();
 }
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "SampleSink.h"
 #include "SoundServer.h"
 
+namespace vantrel {
+
 class Playback : public SampleSink {
 public:
     // Connects at once; nothing when the server cannot be reached (the
@@ -39,3 +41,5 @@ private:
     std::string m_failure;
     std::thread m_thread;
 };
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+namespace vantrel {
+
 class SampleSink {
 public:
     virtual ~SampleSink() = default;
@@ -18,3 +20,5 @@ public:
     // failure needs no message (a reader that went away).
     virtual std::string failure() const = 0;
 };
+
+}  // namespace vantrel

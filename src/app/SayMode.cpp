@@ -17,6 +17,8 @@
 #include "UtteranceReader.h"
 #include "VoiceCatalog.h"
 
+namespace vantrel {
+
 namespace {
 
 int fail(const std::string& message) {
@@ -130,3 +132,5 @@ int voicesMode() {
     warnAboutSavedVoices(catalog);
     return 0;
 }
+
+}  // namespace vantrel

@@ -3,7 +3,11 @@
 // server or into a file or standard output; --voices lists the voices.
 #include "CommandLine.h"
 
+namespace vantrel {
+
 // Exit statuses; messages go to standard error, standard output carries
 // only audio (or the voice list).
 int sayMode(const CommandLine& command);
 int voicesMode();
+
+}  // namespace vantrel

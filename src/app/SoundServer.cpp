@@ -8,6 +8,8 @@
 
 #include "SampleRate.h"
 
+namespace vantrel {
+
 struct SoundServer::Library {
     decltype(&pa_simple_new) open = nullptr;
     decltype(&pa_simple_write) write = nullptr;
@@ -91,3 +93,5 @@ bool SoundServer::drain(std::string& error) {
     error = std::string("playback failed: ") + m_library.describe(code);
     return false;
 }
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+namespace vantrel {
+
 class SoundServer {
 public:
     // A connected stream, or nothing with the reason in error.
@@ -30,3 +32,5 @@ private:
     const Library& m_library;
     void* m_stream;
 };
+
+}  // namespace vantrel

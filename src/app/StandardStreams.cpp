@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace {
 
 // Why a write to standard output first failed, or 0.
@@ -57,3 +59,5 @@ void exitProcess(int status) {
 }
 
 }  // namespace StandardStreams
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 // end of the process, where output that failed makes the run a failure.
 #include <string_view>
 
+namespace vantrel {
+
 namespace StandardStreams {
 
 // Puts /dev/null, opened for the other direction, on each of 0, 1 and 2 that
@@ -19,3 +21,5 @@ void printErrorLine(std::string_view line);
 [[noreturn]] void exitProcess(int status);
 
 }  // namespace StandardStreams
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include "RetryingIo.h"
 
+namespace vantrel {
+
 namespace {
 
 // As much as a pipe holds: a writer's line arrives in one read.
@@ -47,3 +49,5 @@ bool UtteranceReader::readMore() {
     if (n < 0) m_error = errno;
     return false;
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 
 #include "UtteranceBounds.h"
 
+namespace vantrel {
+
 class UtteranceReader {
 public:
     // A text that has arrived whole.
@@ -33,3 +35,5 @@ private:
     bool m_ended = false;
     int m_error = 0;
 };
+
+}  // namespace vantrel

@@ -25,6 +25,7 @@
 #include "StandardStreams.h"
 #include "WavWriter.h"
 
+namespace vantrel {
 namespace {
 
 constexpr const char* version = VANTREL_VERSION;
@@ -253,8 +254,10 @@ void printModeError(const CommandLine& command, std::string_view line) {
 }
 
 }  // namespace
+}  // namespace vantrel
 
 int main(int argc, char** argv) {
+    using namespace vantrel;
     StandardStreams::keepClosedStreamsClosed();
     static char fallbackName[] = "vantrel";  // for a start without even a program name
     CommandLine command;

@@ -13,8 +13,14 @@
 #include "SampleRate.h"
 #include "VoiceCatalog.h"
 
+using vantrel::Engine;
+using vantrel::SpeakOptions;
+using vantrel::SpeechEvent;
+namespace UtteranceBounds = vantrel::UtteranceBounds;
+using vantrel::VoiceCatalog;
+
 // The header states the rate as a number, for C.
-static_assert(VANTREL_SAMPLE_RATE == Audio::sampleRate);
+static_assert(VANTREL_SAMPLE_RATE == vantrel::Audio::sampleRate);
 
 struct vantrel_engine {
     Engine engine;

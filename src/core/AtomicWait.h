@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace vantrel {
+
 namespace AtomicWait {
 
 inline void relax() {
@@ -30,3 +32,5 @@ inline void advance(std::atomic<std::uint32_t>& counter) {
 }
 
 }  // namespace AtomicWait
+
+}  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 namespace {
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -56,3 +58,5 @@ bool ClauseReader::more(SpokenText& source, Utterance& u, const std::atomic<bool
         }
     }
 }
+
+}  // namespace vantrel

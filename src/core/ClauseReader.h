@@ -16,6 +16,8 @@
 #include "Utterance.h"
 #include "UtteranceBounds.h"
 
+namespace vantrel {
+
 class ClauseReader {
 public:
     using Parse = Reading::Parse;
@@ -43,3 +45,5 @@ private:
     bool m_split;
     bool m_done = false;
 };
+
+}  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include "Unicode.h"
 
+namespace vantrel {
+
 namespace {
 
 bool needsRewrite(std::string_view text)
@@ -39,3 +41,5 @@ CleanText::CleanText(std::string_view text) : m_text(text)
         m_rewritten = true;
     }
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 
 #include "OffsetMap.h"
 
+namespace vantrel {
+
 class CleanText {
 public:
     explicit CleanText(std::string_view text);
@@ -26,3 +28,5 @@ private:
     bool m_rewritten = false;
     std::string_view m_text;
 };
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vantrel {
+
 namespace Synth {
 
 namespace {
@@ -111,3 +113,5 @@ void finishPart(const SynthParams& p, std::size_t begin, std::size_t end, std::s
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "Segments.h"
 #include "SynthParams.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 constexpr std::size_t tuningInterval = 8;  // samples between filter coefficient updates
@@ -101,3 +103,5 @@ struct ControlPath {
 void finishPart(const SynthParams& p, std::size_t begin, std::size_t end, std::size_t part, ControlBlock& block);
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -13,3 +13,8 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/Flanger.h"
 #include "dsp/PeakLimiter.h"
+
+namespace vantrel {
+
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include "Pipeline.h"
 #include "SampleRate.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 namespace {
@@ -80,3 +82,5 @@ std::optional<Applied> Effects::apply(std::span<double> samples, const SynthPara
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "SampleRate.h"
 #include "SynthParams.h"
 
+namespace vantrel {
+
 class WorkerThread;
 
 namespace Synth {
@@ -69,3 +71,5 @@ private:
 };
 
 }  // namespace Synth
+
+}  // namespace vantrel

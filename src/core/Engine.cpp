@@ -4,6 +4,8 @@
 #include "TextNorm.h"
 #include "WavWriter.h"
 
+namespace vantrel {
+
 namespace {
 
 // What a live rendering's level is set from before the whole of a long
@@ -208,3 +210,5 @@ std::optional<Synth::VoiceLevel> Engine::measureLevel(const SynthParams& params)
     if (!stream.prepare()) return std::nullopt;
     return stream.level();
 }
+
+}  // namespace vantrel

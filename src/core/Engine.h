@@ -34,6 +34,8 @@
 #include "UtteranceStream.h"
 #include "WorkerThread.h"
 
+namespace vantrel {
+
 class Engine {
 public:
     using Options = SpeakOptions;
@@ -134,3 +136,5 @@ private:
     std::vector<CalibratedLevel> m_levels;  // the latest few voices'
     RenderControl m_control;
 };
+
+}  // namespace vantrel

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <unordered_map>
 
+namespace vantrel {
+
 namespace G2P {
 namespace {
 
@@ -495,3 +497,5 @@ std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses,
 }
 
 }  // namespace G2P
+
+}  // namespace vantrel

@@ -7,6 +7,8 @@
 
 #include "TextNorm.h"
 
+namespace vantrel {
+
 // Where a word of a clause stands among its symbols and in the text.
 struct WordSpan {
     std::size_t first = 0;           // index of its first symbol; of the next one when it yields none
@@ -34,3 +36,5 @@ std::vector<std::string> wordToPhonemes(std::string_view word, Lexicon lexicon =
 std::vector<std::string> spellWord(std::string_view word);
 
 }  // namespace G2P
+
+}  // namespace vantrel

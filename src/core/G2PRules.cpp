@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace vantrel {
+
 namespace G2P {
 namespace {
 
@@ -366,3 +368,5 @@ static_assert(matchLengthsFit());
 std::span<const Rule> rules() { return RULES; }
 
 }  // namespace G2P
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+namespace vantrel {
+
 namespace G2P {
 
 // Rewrites the letters m into the phonemes p when the letters on the left fit
@@ -31,3 +33,5 @@ bool matchLeft(Codes word, int b, std::string_view pattern, int e);
 bool matchRight(Codes word, int pos, std::string_view pattern, std::size_t j);
 
 }  // namespace G2P
+
+}  // namespace vantrel

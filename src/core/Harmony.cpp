@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace vantrel {
+
 namespace Synth {
 
 // Ratios of the equal-tempered intervals: 1.4983 a fifth, 1.1892 a minor and
@@ -25,3 +27,5 @@ const Harmony& harmony(const std::string& name) {
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

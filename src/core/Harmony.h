@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 namespace Synth {
 
 struct Harmony {
@@ -23,3 +25,5 @@ std::span<const NamedHarmony> harmonies();
 const Harmony& harmony(const std::string& name);  // unknown names give "off"
 
 }  // namespace Synth
+
+}  // namespace vantrel

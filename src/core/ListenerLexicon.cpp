@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace vantrel {
+
 namespace ListenerLexicon {
 namespace data {
 // The lines of ListenerLexicon.txt, sorted by their bytes (ListenerLexiconData.cpp.in).
@@ -35,3 +37,5 @@ std::optional<std::string_view> find(std::string_view word)
 }
 
 }  // namespace ListenerLexicon
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace vantrel {
+
 namespace ListenerLexicon {
 
 // The phonemes of a word (lower case, as the reading gives it), parted by
@@ -13,3 +15,5 @@ namespace ListenerLexicon {
 std::optional<std::string_view> find(std::string_view word);
 
 }  // namespace ListenerLexicon
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "ReadingTables.h"
 #include "SpokenWords.h"
 
+namespace vantrel {
+
 namespace ListenerText {
 namespace {
 
@@ -996,3 +998,5 @@ std::vector<TextNorm::Clause> parse(std::string_view input)
 }
 
 }  // namespace ListenerText
+
+}  // namespace vantrel

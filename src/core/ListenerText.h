@@ -15,6 +15,8 @@
 
 #include "TextNorm.h"
 
+namespace vantrel {
+
 namespace ListenerText {
 
 // As TextNorm::parse: words with the bytes of text they were read from (the
@@ -22,3 +24,5 @@ namespace ListenerText {
 std::vector<TextNorm::Clause> parse(std::string_view text);
 
 }  // namespace ListenerText
+
+}  // namespace vantrel

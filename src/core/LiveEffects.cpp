@@ -5,6 +5,8 @@
 
 #include "Effects.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 namespace {
@@ -67,3 +69,5 @@ void LiveEffects::finish(const double* mix, std::size_t count, std::optional<std
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

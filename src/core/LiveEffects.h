@@ -17,6 +17,8 @@
 #include "SynthParams.h"
 #include "VoiceLevel.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 class LiveEffects {
@@ -57,3 +59,5 @@ private:
 };
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+namespace vantrel {
+
 namespace NumberWords {
 namespace {
 
@@ -193,3 +195,5 @@ void denominator(std::uint64_t n, bool plural, Words& out)
 }
 
 }  // namespace NumberWords
+
+}  // namespace vantrel

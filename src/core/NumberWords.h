@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 namespace NumberWords {
 
 using Words = std::vector<std::string_view>;
@@ -47,3 +49,5 @@ void ordinalizeLast(Words& out);
 void denominator(std::uint64_t n, bool plural, Words& out);
 
 }  // namespace NumberWords
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace vantrel {
+
 class OffsetMap {
 public:
     // From derivedAt on (until the next stretch), a copy of the source from sourceAt.
@@ -60,3 +62,5 @@ private:
 
     std::vector<Stretch> m_stretches;
 };
+
+}  // namespace vantrel

@@ -11,6 +11,8 @@
 
 #include "RetryingIo.h"
 
+namespace vantrel {
+
 namespace {
 
 // As the kernel's own limit on links followed in one lookup.
@@ -226,3 +228,5 @@ void OutputFile::discard() {
     if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
     m_temporary.clear();
 }
+
+}  // namespace vantrel

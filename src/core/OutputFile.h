@@ -32,6 +32,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vantrel {
+
 class OutputFile {
 public:
     // Opens the target; a failure is kept in error() and makes every later
@@ -71,3 +73,5 @@ private:
     std::string m_target;     // where a temporary is renamed to
     std::string m_temporary;  // the temporary's name, when it has one
 };
+
+}  // namespace vantrel

@@ -1,5 +1,7 @@
 #include "Phonemes.h"
 
+namespace vantrel {
+
 namespace {
 
 using T = PhonemeType;
@@ -74,3 +76,5 @@ const Phoneme* find(std::string_view symbol) {
 }
 
 }  // namespace Phonemes
+
+}  // namespace vantrel

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace vantrel {
+
 enum class PhonemeType { vowel, diphthong, liquid, nasal, fricative, aspirate, stop, affricate };
 
 using Formants = std::array<double, 3>;
@@ -32,3 +34,5 @@ const std::unordered_map<std::string, Phoneme>& PHONEMES();
 const Phoneme* find(std::string_view symbol);  // nullptr when not in the inventory
 
 }  // namespace Phonemes
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "AtomicWait.h"
 #include "WorkerThread.h"
 
+namespace vantrel {
+
 namespace Pipeline {
 
 // The blocks in flight between the two threads of run(). Callers that run
@@ -123,3 +125,5 @@ void forEach(WorkerThread* worker, std::size_t count, Body&& body) {
 }
 
 }  // namespace Pipeline
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "OutputFile.h"
 #include "RetryingIo.h"
 
+namespace vantrel {
+
 using nlohmann::json;
 
 namespace {
@@ -193,3 +195,5 @@ PreferencesStore::Result PreferencesStore::update(const std::function<bool(json&
     }
     return result;
 }
+
+}  // namespace vantrel

@@ -25,6 +25,8 @@
 
 #include "SynthParams.h"
 
+namespace vantrel {
+
 class PreferencesStore {
 public:
     // The entries' keys, as every version has named them.
@@ -70,3 +72,5 @@ private:
 
     std::filesystem::path m_file;
 };
+
+}  // namespace vantrel

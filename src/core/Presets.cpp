@@ -2,6 +2,8 @@
 
 #include "Unicode.h"
 
+namespace vantrel {
+
 namespace Presets {
 
 const std::vector<Preset>& stock() {
@@ -54,3 +56,5 @@ std::string unknownPresetLine(std::string_view typed) {
 }
 
 }  // namespace Presets
+
+}  // namespace vantrel

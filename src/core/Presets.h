@@ -6,6 +6,8 @@
 
 #include "SynthParams.h"
 
+namespace vantrel {
+
 struct Preset {
     std::string name;  // upper case
     SynthParams params;
@@ -22,3 +24,5 @@ const SynthParams* findStockAnyCase(std::string_view typed);
 std::string unknownPresetLine(std::string_view typed);
 
 }  // namespace Presets
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace vantrel {
+
 namespace {
 
 bool isControl(UChar32 c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
@@ -36,3 +38,5 @@ std::string printablePath(std::string_view path) {
     }
     return out;
 }
+
+}  // namespace vantrel

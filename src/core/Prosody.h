@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vantrel {
+
 // Prosody on top of the voice, on the desktop speech service's scale: -100
 // to 100 each, 0 the voice as it is. Rate sets a pace factor, 2^(rate/100)
 // below 0 (half the pace at -100) and 6^(rate/100) above (six times at 100),
@@ -17,3 +20,5 @@ struct Prosody {
     double gain() const;
     bool valid() const;  // every value within lowest..highest
 };
+
+}  // namespace vantrel

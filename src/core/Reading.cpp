@@ -2,6 +2,8 @@
 
 #include "ListenerText.h"
 
+namespace vantrel {
+
 namespace Reading {
 
 Parse parser(SpeakOptions::Reading reading) {
@@ -13,3 +15,5 @@ G2P::Lexicon lexicon(SpeakOptions::Reading reading) {
 }
 
 }  // namespace Reading
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include "SpokenText.h"
 #include "TextNorm.h"
 
+namespace vantrel {
+
 namespace Reading {
 
 // Clauses of a text, offsets in it; a clause is read the same whatever
@@ -19,3 +21,5 @@ Parse parser(SpeakOptions::Reading reading);
 G2P::Lexicon lexicon(SpeakOptions::Reading reading);
 
 }  // namespace Reading
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 namespace ReadingChars {
 
 // The code point at s[i], moving i past it; ill-formed bytes read as U+FFFD.
@@ -46,3 +48,5 @@ inline bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 inline bool isVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
 }  // namespace ReadingChars
+
+}  // namespace vantrel

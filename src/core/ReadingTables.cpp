@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 namespace ReadingTables {
 namespace {
 
@@ -342,3 +344,5 @@ std::optional<std::string_view> pictographName(std::uint32_t codePoint)
 }
 
 }  // namespace ReadingTables
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace vantrel {
+
 namespace ReadingTables {
 
 struct Abbreviation {
@@ -74,3 +76,5 @@ std::optional<std::string_view> extension(std::string_view lower);
 std::optional<std::string_view> pictographName(std::uint32_t codePoint);
 
 }  // namespace ReadingTables
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace vantrel {
+
 struct RenderControl {
     std::atomic<bool> cancelled{false};
     std::atomic<std::uint64_t> done{0};   // units of work finished
@@ -22,3 +24,5 @@ struct RenderControl {
     bool stopped() const { return cancelled.load(std::memory_order_relaxed); }
     void advance(std::uint64_t units) { done.fetch_add(units, std::memory_order_relaxed); }
 };
+
+}  // namespace vantrel

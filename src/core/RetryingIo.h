@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace RetryingIo {
 
 // As ::read, made again after EINTR.
@@ -45,3 +47,5 @@ inline int writeAllAt(int fd, std::uint64_t offset, const void* data, std::size_
 }
 
 }  // namespace RetryingIo
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 
 #include "Pipeline.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
@@ -77,3 +79,5 @@ void adviseHugePages(void* data, std::size_t bytes) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
 }
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <span>
 
+namespace vantrel {
+
 class WorkerThread;
 
 // n doubles, all 0, straight from the kernel: fresh pages are zero already, so
@@ -46,3 +48,5 @@ private:
 
 // Asks for 2 MiB pages for memory that is about to be filled.
 void adviseHugePages(void* data, std::size_t bytes);
+
+}  // namespace vantrel

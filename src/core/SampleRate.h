@@ -4,6 +4,8 @@
 // rate at compile time.
 #include <cstddef>
 
+namespace vantrel {
+
 namespace Audio {
 
 inline constexpr int sampleRate = 44100;
@@ -23,3 +25,5 @@ consteval double exp(double x) {
 }
 
 }  // namespace Audio
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 
 #include "SampleRate.h"
 
+namespace vantrel {
+
 struct SampleStats {
     double duration = 0;  // seconds
     float peak = 0;       // largest magnitude, in single precision
@@ -25,3 +27,5 @@ struct SampleStats {
         return {n / Audio::sampleRate, peak, std::sqrt(sumSquares / n)};
     }
 };
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vantrel {
+
 namespace Synth {
 
 namespace {
@@ -297,3 +299,5 @@ std::size_t lengthOf(double total, bool empty, std::size_t most) {
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "SampleRate.h"
 #include "SynthParams.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 // Formants of a neutral vowel: where every layer's filters start, and the
@@ -113,3 +115,5 @@ std::size_t lengthOf(const std::vector<Segment>& segments);
 std::size_t lengthOf(double seconds, bool empty, std::size_t most = maxSamples);
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vantrel {
+
 struct SpeechEvent {
     enum class Type : int { sentence = 1, word = 2, mark = 3 };
     Type type = Type::word;
@@ -14,3 +16,5 @@ struct SpeechEvent {
 
     friend bool operator==(const SpeechEvent&, const SpeechEvent&) = default;
 };
+
+}  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 void SpokenText::prepare(double basePitch, const std::atomic<bool>* cancel) {
     if (options.ssml && !markup) markup = Ssml::read(text, basePitch, cancel);
 }
@@ -11,3 +13,5 @@ std::pair<std::size_t, std::size_t> SpokenText::toCaller(std::size_t begin, std:
     const std::size_t from = markup->sources.begin(begin);
     return {from, std::max(from, markup->sources.end(end))};
 }
+
+}  // namespace vantrel

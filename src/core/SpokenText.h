@@ -12,6 +12,8 @@
 #include "Ssml.h"
 #include "UtteranceBounds.h"
 
+namespace vantrel {
+
 // How the engine reads a text, and how it renders it.
 struct SpeakOptions {
     // Exact: each utterance as the render mode renders it alone, its first
@@ -47,3 +49,5 @@ struct SpokenText {
     // A span of the spoken text as a span of the caller's.
     std::pair<std::size_t, std::size_t> toCaller(std::size_t begin, std::size_t end) const;
 };
+
+}  // namespace vantrel

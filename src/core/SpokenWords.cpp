@@ -8,6 +8,8 @@
 #include "ReadingTables.h"
 #include "Transliteration.h"
 
+namespace vantrel {
+
 namespace SpokenWords {
 
 using TextNorm::Word;
@@ -179,3 +181,5 @@ void sayPictograph(std::string_view sequence, std::vector<Word>& out)
 }
 
 }  // namespace SpokenWords
+
+}  // namespace vantrel

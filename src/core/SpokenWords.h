@@ -8,6 +8,8 @@
 
 #include "TextNorm.h"
 
+namespace vantrel {
+
 namespace SpokenWords {
 
 // Appends the words of a reading: a word in capitals is spelled.
@@ -19,3 +21,5 @@ void sayLetters(std::string_view letters, bool inToken, std::vector<TextNorm::Wo
 void sayPictograph(std::string_view sequence, std::vector<TextNorm::Word>& out);
 
 }  // namespace SpokenWords
+
+}  // namespace vantrel

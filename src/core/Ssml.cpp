@@ -7,6 +7,8 @@
 
 #include "Unicode.h"
 
+namespace vantrel {
+
 namespace Ssml {
 
 namespace {
@@ -505,3 +507,5 @@ Document read(std::string_view markup, double basePitch, const std::atomic<bool>
 }
 
 }  // namespace Ssml
+
+}  // namespace vantrel

@@ -18,6 +18,8 @@
 
 #include "OffsetMap.h"
 
+namespace vantrel {
+
 namespace Ssml {
 
 // A mark or a pause at a place in the spoken text.
@@ -62,3 +64,5 @@ constexpr double loudestVolume = 1;
 constexpr std::size_t deepestNesting = 64;
 
 }  // namespace Ssml
+
+}  // namespace vantrel

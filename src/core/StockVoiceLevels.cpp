@@ -5,6 +5,8 @@
 
 #include "Presets.h"
 
+namespace vantrel {
+
 namespace StockVoiceLevels {
 
 namespace {
@@ -38,3 +40,5 @@ const Synth::VoiceLevel* of(const SynthParams& params) {
 }
 
 }  // namespace StockVoiceLevels
+
+}  // namespace vantrel

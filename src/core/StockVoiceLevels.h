@@ -9,6 +9,8 @@
 #include "SynthParams.h"
 #include "VoiceLevel.h"
 
+namespace vantrel {
+
 namespace StockVoiceLevels {
 
 struct Row {
@@ -22,3 +24,5 @@ std::span<const Row> rows();
 const Synth::VoiceLevel* of(const SynthParams& params);
 
 }  // namespace StockVoiceLevels
+
+}  // namespace vantrel

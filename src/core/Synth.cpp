@@ -7,6 +7,8 @@
 #include "VectorState.h"
 #include "VoiceParameters.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 // Parameters may come from anywhere (a hand-edited preferences store, JSON),
@@ -154,3 +156,5 @@ bool VoiceLayers::renderSound(const std::vector<Segment>& segments, std::size_t 
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -17,6 +17,8 @@
 #include "SynthParams.h"
 #include "Voice.h"
 
+namespace vantrel {
+
 class WorkerThread;
 
 namespace Synth {
@@ -87,3 +89,5 @@ private:
 };
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include "VoiceParameters.h"
 
+namespace vantrel {
+
 using nlohmann::json;
 
 namespace {
@@ -101,3 +103,5 @@ std::string encodePresetMap(const PresetMap& presets) {
     for (const auto& [name, params] : presets) j[name] = params;
     return j.dump();
 }
+
+}  // namespace vantrel

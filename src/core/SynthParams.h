@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace vantrel {
+
 struct SynthParams {
     double pitch = 110;
     double speed = 1.0;
@@ -45,3 +47,5 @@ std::string encodeParams(const SynthParams& p);
 using PresetMap = std::map<std::string, SynthParams>;
 std::optional<PresetMap> decodePresetMap(std::string_view jsonText, std::string* error = nullptr);
 std::string encodePresetMap(const PresetMap& presets);
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <limits>
 
+namespace vantrel {
+
 namespace TextNorm {
 namespace {
 
@@ -325,3 +327,5 @@ std::vector<Clause> parse(std::string_view text)
 }
 
 }  // namespace TextNorm
+
+}  // namespace vantrel

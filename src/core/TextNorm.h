@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 namespace TextNorm {
 
 struct Word {
@@ -29,3 +31,5 @@ std::string numberToWords(std::string_view text);
 std::string intToWords(std::int64_t n);
 
 }  // namespace TextNorm
+
+}  // namespace vantrel

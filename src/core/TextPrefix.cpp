@@ -1,5 +1,7 @@
 #include "TextPrefix.h"
 
+namespace vantrel {
+
 namespace TextPrefix {
 
 std::size_t end(std::string_view text, std::size_t size) {
@@ -12,3 +14,5 @@ std::size_t end(std::string_view text, std::size_t size) {
 }
 
 }  // namespace TextPrefix
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace vantrel {
+
 namespace TextPrefix {
 
 // Past this many bytes without white space a word counts as one without end.
@@ -17,3 +19,5 @@ constexpr std::size_t longestWord = 4096;
 std::size_t end(std::string_view text, std::size_t size);
 
 }  // namespace TextPrefix
+
+}  // namespace vantrel

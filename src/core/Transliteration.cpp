@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+namespace vantrel {
+
 namespace Transliteration {
 namespace {
 
@@ -65,3 +67,5 @@ std::string characterName(std::uint32_t codePoint)
 }
 
 }  // namespace Transliteration
+
+}  // namespace vantrel

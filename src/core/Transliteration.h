@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 namespace Transliteration {
 
 // An approximate reading in the letters a to z: "café" -> "cafe", "Ångström"
@@ -17,3 +19,5 @@ std::string toAscii(std::string_view text);
 std::string characterName(std::uint32_t codePoint);
 
 }  // namespace Transliteration
+
+}  // namespace vantrel

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+namespace vantrel {
+
 namespace Unicode {
 namespace {
 
@@ -306,3 +308,5 @@ std::string trim(std::string_view text)
 }
 
 }  // namespace Unicode
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 namespace Unicode {
 
 // True when every byte is below 0x80.
@@ -96,3 +98,5 @@ std::string toUpper(std::string_view text);
 std::string trim(std::string_view text);
 
 }  // namespace Unicode
+
+}  // namespace vantrel

@@ -7,6 +7,8 @@
 #include "TextNorm.h"
 #include "Unicode.h"
 
+namespace vantrel {
+
 namespace {
 
 // Clauses with their spans moved from an utterance's own offsets to the
@@ -255,3 +257,5 @@ std::optional<UtteranceSplit> splitAtLimit(const Utterance& u, const Synth::Segm
     }
     return splitInClause(u, lo);
 }
+
+}  // namespace vantrel

@@ -18,6 +18,8 @@
 #include "TextNorm.h"
 #include "UtteranceBounds.h"
 
+namespace vantrel {
+
 struct Utterance {
     struct Place {
         bool mark = false;
@@ -70,3 +72,5 @@ struct UtteranceSplit {
 // symbol within it. Nothing when there is nowhere to split.
 std::optional<UtteranceSplit> splitAtLimit(const Utterance& u, const Synth::SegmentPlan& plan,
                                            const SynthParams& params, const Synth::Pacing& pacing, std::size_t limit);
+
+}  // namespace vantrel

@@ -1,5 +1,7 @@
 #include "UtteranceBounds.h"
 
+namespace vantrel {
+
 namespace UtteranceBounds {
 
 namespace {
@@ -62,3 +64,5 @@ bool blank(std::string_view text) {
 }
 
 }  // namespace UtteranceBounds
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace vantrel {
+
 namespace UtteranceBounds {
 
 enum class Split { paragraphs, lines, whole };
@@ -37,3 +39,5 @@ std::optional<Range> next(std::string_view text, std::size_t from, Split split, 
 bool blank(std::string_view text);
 
 }  // namespace UtteranceBounds
+
+}  // namespace vantrel

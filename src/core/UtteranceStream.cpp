@@ -5,6 +5,8 @@
 
 #include "ControlPath.h"
 
+namespace vantrel {
+
 UtteranceStream::UtteranceStream(const Setup& setup, const Tools& tools, SpokenText& source, ClauseReader& reader,
                                  Utterance start, std::uint64_t offset)
     : m_setup(setup),
@@ -285,3 +287,5 @@ void UtteranceStream::levelled(const double* finished, std::size_t count, float*
     }
     m_finishedEnd += count;
 }
+
+}  // namespace vantrel

@@ -26,6 +26,8 @@
 #include "Synth.h"
 #include "Utterance.h"
 
+namespace vantrel {
+
 class WorkerThread;
 
 class UtteranceStream {
@@ -151,3 +153,5 @@ private:
     std::vector<float> m_ready;  // live: finished, from m_readyFrom on not yet handed out
     std::size_t m_readyFrom = 0;
 };
+
+}  // namespace vantrel

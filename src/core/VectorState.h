@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vantrel {
+
 // Code built for SSE, as the core is, runs several times slower on a thread
 // whose AVX registers have their upper halves in use: every SSE instruction
 // then has to merge with them. A host process can leave a thread so (Qt's
@@ -14,3 +17,5 @@ inline void clearUpperHalves() {
 }
 
 }  // namespace VectorState
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vantrel {
+
 namespace Synth {
 
 namespace {
@@ -87,3 +89,5 @@ void Voice::operator()(std::size_t begin, std::size_t end, const ControlBlock& b
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include "Dsp.h"
 #include "SynthParams.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 struct Voice {
@@ -42,3 +44,5 @@ struct Voice {
 };
 
 }  // namespace Synth
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 #include "Presets.h"
 #include "Unicode.h"
 
+namespace vantrel {
+
 namespace {
 
 std::string upper(std::string_view name) { return Unicode::toUpper(name); }
@@ -39,3 +41,5 @@ std::optional<SynthParams> VoiceCatalog::find(std::string_view name) {
         if (voice.saved && upper(voice.name) == wanted) return voice.params;
     return std::nullopt;
 }
+
+}  // namespace vantrel

@@ -12,6 +12,8 @@
 #include "PreferencesStore.h"
 #include "SynthParams.h"
 
+namespace vantrel {
+
 class VoiceCatalog {
 public:
     struct Voice {
@@ -44,3 +46,5 @@ private:
     std::string m_problem;
     bool m_loaded = false;
 };
+
+}  // namespace vantrel

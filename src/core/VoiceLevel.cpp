@@ -7,6 +7,8 @@
 #include "SampleRate.h"
 #include "Segments.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 // The mix after the lead-in in 2^(scales-1) blocks; the peak over each run of
@@ -61,3 +63,5 @@ double VoiceLevel::peakFor(double stretchSeconds) const {
 }
 
 }  // namespace Synth
+
+}  // namespace vantrel

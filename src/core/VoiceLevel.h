@@ -10,6 +10,8 @@
 
 #include "SynthParams.h"
 
+namespace vantrel {
+
 namespace Synth {
 
 struct VoiceLevel {
@@ -29,3 +31,5 @@ struct VoiceLevel {
 };
 
 }  // namespace Synth
+
+}  // namespace vantrel

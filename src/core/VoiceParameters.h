@@ -9,6 +9,8 @@
 
 #include "SynthParams.h"
 
+namespace vantrel {
+
 struct Range {
     double lo, hi;
 };
@@ -60,3 +62,5 @@ constexpr bool everyFieldOnce() {
 static_assert(everyFieldOnce(), "every numeric field of SynthParams has exactly one row");
 
 }  // namespace VoiceParameters
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include "SampleRate.h"
 #include "SampleBuffer.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr std::uint32_t sampleRate = Audio::sampleRate;
@@ -93,3 +95,5 @@ Result write(const std::vector<float>& samples, const std::string& path) {
 }
 
 }  // namespace WavWriter
+
+}  // namespace vantrel

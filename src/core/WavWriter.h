@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 namespace WavWriter {
 
 struct Result {
@@ -39,3 +41,5 @@ std::vector<std::uint8_t> encode(const std::vector<float>& samples);
 Result write(const std::vector<float>& samples, const std::string& path);
 
 }  // namespace WavWriter
+
+}  // namespace vantrel

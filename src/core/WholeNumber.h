@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace vantrel {
+
 // The number text stands for, when it is one from lowest to highest.
 inline std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
     const bool negative = !text.empty() && text.front() == '-';
@@ -20,3 +22,5 @@ inline std::optional<int> wholeNumber(std::string_view text, int lowest, int hig
     if (value < lowest || value > highest) return std::nullopt;
     return int(value);
 }
+
+}  // namespace vantrel

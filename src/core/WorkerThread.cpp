@@ -5,6 +5,8 @@
 #include "AtomicWait.h"
 #include "VectorState.h"
 
+namespace vantrel {
+
 WorkerThread::~WorkerThread() {
     if (!m_thread) return;
     m_quit.store(true, std::memory_order_release);
@@ -41,3 +43,5 @@ void WorkerThread::loop() {
         AtomicWait::advance(m_done);
     }
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <optional>
 #include <thread>
 
+namespace vantrel {
+
 class WorkerThread {
 public:
     WorkerThread() = default;
@@ -36,3 +38,5 @@ private:
     std::atomic<std::uint32_t> m_posted{0}, m_done{0};
     std::atomic<bool> m_quit{false};
 };
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include "SampleSource.h"
 #include "Synth.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr qint64 bytesPerFrame = sizeof(float);

@@ -29,6 +29,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {

@@ -76,7 +76,7 @@ private:
     void showRenderProgress();
     void applyPresetSelection();
     void dropStalePresetSelection();
-    std::optional<SynthParams> selectedParams() const;
+    std::optional<vantrel::SynthParams> selectedParams() const;
 
     VoiceModel* m_model = nullptr;
     std::optional<QString> m_presetSelection;
@@ -88,7 +88,7 @@ private:
     CRTButton* m_delete = nullptr;
     ShortcutHint* m_hint = nullptr;
     // One per numeric parameter, in the table's order.
-    std::vector<std::pair<double SynthParams::*, ParamSlider*>> m_sliders;
+    std::vector<std::pair<double vantrel::SynthParams::*, ParamSlider*>> m_sliders;
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
     QBoxLayout* m_footer = nullptr;  // the row of the footer text and the update link

@@ -14,6 +14,8 @@
 #include "Theme.h"
 #include "ValueSlider.h"
 
+using namespace vantrel;
+
 ParamSlider::ParamSlider(const ParamInfo& parameter, QWidget* parent)
     : QWidget(parent), m_format(parameter.format) {
     const QString label = QString::fromUtf8(parameter.label.data(), qsizetype(parameter.label.size()));

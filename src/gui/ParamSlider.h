@@ -15,7 +15,7 @@ class ParamSlider : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ParamSlider(const ParamInfo& parameter, QWidget* parent = nullptr);
+    explicit ParamSlider(const vantrel::ParamInfo& parameter, QWidget* parent = nullptr);
 
     // format with its "%.Nf" directive replaced by value in fixed point,
     // N decimals, a full stop as separator whatever the locale; every finite

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSettings>
 
+using namespace vantrel;
+
 namespace {
 
 // The bytes stored under key; a value of another kind counts as absent.

@@ -18,11 +18,11 @@ public:
     QString fileName() const;
 
     // What a problem names is the store's file, for the user to look at.
-    PreferencesStore::Result read() const;
-    PreferencesStore::Result setTextAndParams(const QString& text, const SynthParams& params);
+    vantrel::PreferencesStore::Result read() const;
+    vantrel::PreferencesStore::Result setTextAndParams(const QString& text, const vantrel::SynthParams& params);
     // Returns the saved voices as the store then holds them, other
     // processes' included.
-    PreferencesStore::Result changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
+    vantrel::PreferencesStore::Result changeCustomPreset(const std::string& name, const std::optional<vantrel::SynthParams>& params);
 
     // Copies the earlier settings file into the store when the store has no
     // file yet; the one thing a window does at its first start.
@@ -32,5 +32,5 @@ public:
     static QString earlierSettingsFile();
 
 private:
-    PreferencesStore m_store;
+    vantrel::PreferencesStore m_store;
 };

@@ -17,6 +17,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 // How far the backdrop dims the window behind the sheet.

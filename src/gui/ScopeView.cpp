@@ -11,6 +11,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr int gridColumns = 12;

@@ -22,6 +22,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr int settleMs = 600;

@@ -9,6 +9,8 @@
 #include "Synth.h"
 #include "WavWriter.h"
 
+using namespace vantrel;
+
 namespace {
 
 QString tooLongFor(const char* what) {

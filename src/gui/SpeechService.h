@@ -36,19 +36,19 @@ public:
 
     // The text as the render mode renders it, in voice: one utterance; beyond
     // the one-hour limit its first hour, or nothing, as tooLong says.
-    static Engine::Rendering renderWhole(Engine& engine, const QString& text, const SynthParams& voice,
-                                         Engine::TooLong tooLong);
+    static vantrel::Engine::Rendering renderWhole(vantrel::Engine& engine, const QString& text, const vantrel::SynthParams& voice,
+                                         vantrel::Engine::TooLong tooLong);
 
     // Starts rendering text for playing and returns the samples it fills;
     // spoken() follows once they are all there, and first failed() when
     // only the first hour of a longer text could be rendered.
-    std::shared_ptr<SpokenSamples> speak(const QString& text, const SynthParams& voice);
+    std::shared_ptr<SpokenSamples> speak(const QString& text, const vantrel::SynthParams& voice);
     // Rendered ahead of what a player has taken.
     static constexpr int aheadSeconds = 5;
     // Renders text and writes it as a WAV file at path; failed() follows
     // unless the whole file is in place. A text longer than one hour is
     // refused.
-    void exportWav(const QString& text, const SynthParams& voice, const QString& path);
+    void exportWav(const QString& text, const vantrel::SynthParams& voice, const QString& path);
     // Ends the request in progress, if any.
     void stop();
 
@@ -88,7 +88,7 @@ private:
         quint64 id = 0;
         Kind kind = Kind::speak;
         QString text;
-        SynthParams voice;
+        vantrel::SynthParams voice;
         QString path;
         std::shared_ptr<SpokenSamples> spoken;
     };
@@ -106,7 +106,7 @@ private:
 
     QThread m_thread;
     QObject* m_worker = nullptr;      // lives in m_thread, which deletes it at its end
-    std::unique_ptr<Engine> m_engine;  // the worker's; other threads only cancel it
+    std::unique_ptr<vantrel::Engine> m_engine;  // the worker's; other threads only cancel it
 
     // Between the threads.
     mutable std::mutex m_lock;

@@ -22,6 +22,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 const QString geometryKey = QStringLiteral("geometry");

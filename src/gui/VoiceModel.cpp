@@ -17,6 +17,8 @@
 #include "Unicode.h"
 #include "UpdateCheck.h"
 
+using namespace vantrel;
+
 namespace {
 
 // A long text is transcribed for the readout in prefixes of at first this

@@ -36,7 +36,7 @@ public:
     ~VoiceModel() override;
 
     static const QString defaultText;
-    static const std::vector<Preset>& presets();
+    static const std::vector<vantrel::Preset>& presets();
     static QString siteHost();
     static QUrl updateURL();
     static QUrl pageURL();
@@ -55,12 +55,12 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
-    const SynthParams& params() const { return m_params; }
-    void setParams(const SynthParams& params);
+    const vantrel::SynthParams& params() const { return m_params; }
+    void setParams(const vantrel::SynthParams& params);
     QString phonemeReadout() const { return m_phonemeReadout; }
     const SpokenSamples& lastBuffer() const { return *m_lastBuffer; }
     void setLastBuffer(const std::vector<float>& samples);
-    const PresetMap& customPresets() const { return m_customPresets; }
+    const vantrel::PresetMap& customPresets() const { return m_customPresets; }
     std::optional<QUrl> updateAvailable() const { return m_updateAvailable; }
     AudioPlayer* player() const { return m_player; }
     bool persists() const { return m_persists; }
@@ -96,9 +96,9 @@ public:
     static constexpr int longTextStoreDelayMs = 300;
 
     // A stock voice of that name, else a saved one.
-    std::optional<SynthParams> paramsForPreset(const QString& name) const;
+    std::optional<vantrel::SynthParams> paramsForPreset(const QString& name) const;
     // The saved voice of that name, even where a stock voice has it too.
-    std::optional<SynthParams> paramsForCustomPreset(const QString& name) const;
+    std::optional<vantrel::SynthParams> paramsForCustomPreset(const QString& name) const;
     std::optional<QString> saveCustomPreset(const QString& typed);
     void deleteCustomPreset(const QString& name);
 
@@ -134,7 +134,7 @@ private:
     void setPhonemeReadout(QString readout);
     void persist();
     // Saves params under name, or with none deletes name.
-    void changeCustomPreset(const std::string& name, const std::optional<SynthParams>& params);
+    void changeCustomPreset(const std::string& name, const std::optional<vantrel::SynthParams>& params);
     // Takes the saved voices as the store now holds them, when another
     // process changed them.
     void reloadCustomPresets();
@@ -144,12 +144,12 @@ private:
     void setUpdateAvailable(const QUrl& url);
 
     QString m_text;
-    SynthParams m_params;
+    vantrel::SynthParams m_params;
     QString m_phonemeReadout;
     // Shared with the speech service, which fills it, and the player, which
     // reads it while it plays.
     std::shared_ptr<SpokenSamples> m_lastBuffer = SpokenSamples::finishedWith({});
-    PresetMap m_customPresets;
+    vantrel::PresetMap m_customPresets;
     std::optional<QUrl> m_updateAvailable;
     AudioPlayer* m_player = nullptr;    // owned
     SpeechService* m_speech = nullptr;  // owned

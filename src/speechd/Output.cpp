@@ -2,6 +2,8 @@
 
 #include "RetryingIo.h"
 
+using namespace vantrel;
+
 namespace Speechd {
 
 bool Output::send(std::string_view bytes) {

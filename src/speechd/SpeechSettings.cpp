@@ -7,6 +7,8 @@
 #include "VoiceTypes.h"
 #include "WholeNumber.h"
 
+using namespace vantrel;
+
 namespace Speechd {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "RetryingIo.h"
 #include "ProtocolReader.h"
 
+using namespace vantrel;
+
 int main() {
     // A server gone mid-reply shows as a failed write, never as a signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -8,6 +8,8 @@
 #include "CommandLine.h"
 #include "WholeNumber.h"
 
+using namespace vantrel;
+
 namespace {
 
 CommandLine parse(const std::vector<std::string>& args) {

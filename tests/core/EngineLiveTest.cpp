@@ -13,6 +13,8 @@
 #include "PresetPrinting.h"
 #include "Presets.h"
 
+using namespace vantrel;
+
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "GoldenFiles.h"
 #include "Presets.h"
 
+using namespace vantrel;
+
 namespace {
 
 const std::string& greetings = GoldenFiles::greeting;

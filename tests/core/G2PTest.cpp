@@ -12,6 +12,8 @@
 #include "G2P.h"
 #include "G2PRules.h"
 
+using namespace vantrel;
+
 namespace {
 
 std::string joined(const std::vector<std::string>& symbols)

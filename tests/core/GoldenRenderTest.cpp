@@ -12,6 +12,8 @@
 #include "Presets.h"
 #include "WavWriter.h"
 
+using namespace vantrel;
+
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "ListenerText.h"
 #include "Unicode.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct Case {

@@ -15,6 +15,8 @@
 #include "OutputFile.h"
 #include "PrintablePath.h"
 
+using namespace vantrel;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "Pipeline.h"
 #include "WorkerThread.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Each case runs on the caller's thread with a worker kept across runs, as
@@ -27,11 +29,11 @@ TEST_P(Pipeline, ConsumesEveryBlockInOrderAfterAllItsParts) {
         std::size_t index;
         std::array<std::size_t, parts> marks;
     };
-    ::Pipeline::Ring<Block, depth> ring;  // one for every run, as a renderer keeps it
+    vantrel::Pipeline::Ring<Block, depth> ring;  // one for every run, as a renderer keeps it
     for (const std::size_t count : {0, 1, 2, 3, 4, 7, 100}) {
         std::vector<std::size_t> consumed;
         std::atomic<int> shares{0};
-        const bool done = ::Pipeline::run<parts>(
+        const bool done = vantrel::Pipeline::run<parts>(
             worker(), ring, count,
             [](std::size_t k, Block& block) {
                 block.index = k;
@@ -59,11 +61,11 @@ TEST_P(Pipeline, StopsProducingOnceCancelled) {
     struct Block {
         std::size_t index;
     };
-    ::Pipeline::Ring<Block> ring;
+    vantrel::Pipeline::Ring<Block> ring;
     for (const std::size_t stopAt : {1, 5, 50}) {
         std::atomic<bool> cancelled{false};
         std::vector<std::size_t> produced, consumed;
-        const bool done = ::Pipeline::run<2>(
+        const bool done = vantrel::Pipeline::run<2>(
             worker(), ring, 100,
             [&](std::size_t k, Block& block) {
                 block.index = k;
@@ -85,7 +87,7 @@ TEST_P(Pipeline, StopsProducingOnceCancelled) {
 TEST_P(Pipeline, ForEachVisitsEveryIndexOnce) {
     for (const std::size_t count : {0, 1, 1000}) {
         std::vector<std::atomic<int>> visits(count);
-        ::Pipeline::forEach(worker(), count, [&](std::size_t k) { ++visits[k]; });
+        vantrel::Pipeline::forEach(worker(), count, [&](std::size_t k) { ++visits[k]; });
         for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(visits[k], 1) << k;
     }
 }

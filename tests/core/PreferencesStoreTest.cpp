@@ -17,6 +17,8 @@
 
 #include "PreferencesStore.h"
 
+using namespace vantrel;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 

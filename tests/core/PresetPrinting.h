@@ -4,4 +4,4 @@
 
 #include "Presets.h"
 
-inline void PrintTo(const Preset& preset, std::ostream* out) { *out << preset.name; }
+inline void PrintTo(const vantrel::Preset& preset, std::ostream* out) { *out << preset.name; }

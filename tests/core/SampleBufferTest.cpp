@@ -4,6 +4,8 @@
 
 #include "SampleBuffer.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(SampleBuffer, StartsAtZeroAndKeepsWhatItHoldsWhenItGrows) {

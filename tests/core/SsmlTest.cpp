@@ -8,6 +8,8 @@
 
 #include "Ssml.h"
 
+using namespace vantrel;
+
 namespace {
 
 // The spoken text with runs of white space as one blank, trimmed.

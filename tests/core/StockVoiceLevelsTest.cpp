@@ -8,6 +8,8 @@
 #include "Presets.h"
 #include "StockVoiceLevels.h"
 
+using namespace vantrel;
+
 namespace {
 
 std::string number(double x) {

@@ -9,6 +9,8 @@
 #include "Presets.h"
 #include "SynthParams.h"
 
+using namespace vantrel;
+
 namespace {
 
 // ---- JSON form ----

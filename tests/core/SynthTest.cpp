@@ -11,6 +11,8 @@
 #include "VoiceParameters.h"
 #include "WorkerThread.h"
 
+using namespace vantrel;
+
 namespace {
 
 using Synth::Segment;

@@ -7,6 +7,8 @@
 
 #include "TextNorm.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Clauses as "word word* end", joined by " | "; a star marks a spelled word.

@@ -6,6 +6,8 @@
 
 #include "Unicode.h"
 
+using namespace vantrel;
+
 namespace {
 
 std::vector<std::string> clusters(const std::string& text)

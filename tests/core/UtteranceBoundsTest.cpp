@@ -7,6 +7,8 @@
 
 #include "UtteranceBounds.h"
 
+using namespace vantrel;
+
 namespace {
 
 using UtteranceBounds::Split;

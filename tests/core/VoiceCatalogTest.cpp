@@ -4,6 +4,8 @@
 #include "Presets.h"
 #include "VoiceCatalog.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(VoiceCatalog, StockVoicesFirstThenSavedOnesInAnyCase) {

@@ -13,6 +13,8 @@
 
 #include "WavWriter.h"
 
+using namespace vantrel;
+
 namespace fs = std::filesystem;
 
 namespace {

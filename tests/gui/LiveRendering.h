@@ -7,14 +7,14 @@
 #include "Engine.h"
 #include "SynthParams.h"
 
-inline std::vector<float> liveRendering(const QString& text, const SynthParams& voice) {
-    Engine engine;
+inline std::vector<float> liveRendering(const QString& text, const vantrel::SynthParams& voice) {
+    vantrel::Engine engine;
     engine.setVoice(voice);
-    engine.start(text.toStdString(), {.split = UtteranceBounds::Split::whole,
-                                      .rendering = SpeakOptions::Rendering::live,
-                                      .reading = SpeakOptions::Reading::plain});
+    engine.start(text.toStdString(), {.split = vantrel::UtteranceBounds::Split::whole,
+                                      .rendering = vantrel::SpeakOptions::Rendering::live,
+                                      .reading = vantrel::SpeakOptions::Reading::plain});
     std::vector<float> samples;
-    Engine::Chunk chunk;
-    while (engine.next(chunk) == Engine::Status::chunk) samples.insert(samples.end(), chunk.values.begin(), chunk.values.end());
+    vantrel::Engine::Chunk chunk;
+    while (engine.next(chunk) == vantrel::Engine::Status::chunk) samples.insert(samples.end(), chunk.values.begin(), chunk.values.end());
     return samples;
 }

@@ -25,6 +25,8 @@
 #include "ValueSlider.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 // The default text and voice, rendered, whatever is stored.

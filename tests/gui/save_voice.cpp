@@ -6,6 +6,8 @@
 #include "Preferences.h"
 #include "Presets.h"
 
+using namespace vantrel;
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: save_voice NAME STOCK\n");

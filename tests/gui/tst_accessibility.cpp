@@ -15,6 +15,8 @@
 #include "ValueSlider.h"
 #include "WindowUnderTest.h"
 
+using namespace vantrel;
+
 namespace {
 
 QString accessibleText(QObject* object, QAccessible::Text text) {

@@ -31,6 +31,8 @@
 #include "VoiceModel.h"
 #include "WindowUnderTest.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Pixels of an image: how many are near colour, and how many are grey (the

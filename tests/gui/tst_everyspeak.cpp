@@ -16,6 +16,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr int rate = 44100;

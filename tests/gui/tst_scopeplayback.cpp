@@ -12,6 +12,8 @@
 #include "ScopeView.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 
 class ScopePlaybackTest : public QObject {
     Q_OBJECT

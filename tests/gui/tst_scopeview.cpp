@@ -11,6 +11,8 @@
 #include "VoiceModel.h"
 #include "GuiTestEnvironment.h"
 
+using namespace vantrel;
+
 
 class ScopeViewTest : public QObject {
     Q_OBJECT

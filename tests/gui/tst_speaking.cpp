@@ -26,6 +26,8 @@
 #include "VoiceModel.h"
 #include "WindowUnderTest.h"
 
+using namespace vantrel;
+
 namespace {
 
 const QString greetings = QStringLiteral("Greetings, human. I am Vantrel, a completely synthesized voice.");

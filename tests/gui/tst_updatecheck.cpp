@@ -12,6 +12,8 @@
 #include "UpdateCheck.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 const QUrl page(QStringLiteral("https://vantrel.example/apps/vantrel/"));

@@ -16,6 +16,8 @@
 #include "VantrelApp.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 QStringList itemTexts(const QMenu& menu) {

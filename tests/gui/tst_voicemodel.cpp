@@ -31,6 +31,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 const QString storeFile = QStringLiteral("vantrel/preferences.json");

@@ -12,6 +12,8 @@
 #include "SpeechSettings.h"
 #include "VoiceTypes.h"
 
+using namespace vantrel;
+
 using namespace Speechd;
 using Command = Request::Command;
 using Stage = Request::Stage;

@@ -13,6 +13,8 @@
 #include "Ssml.h"
 #include "Unicode.h"
 
+using namespace vantrel;
+
 int main(int argc, char** argv)
 {
     Speechd::SpeechSettings settings;

@@ -4,6 +4,8 @@
 
 #include "SampleRate.h"
 
+namespace vantrel {
+
 namespace Dsp {
 
 constexpr double sampleRate = Audio::sampleRate;
@@ -12,3 +14,5 @@ constexpr double maxFrequency = 19845;
 static_assert(maxFrequency == 0.45 * sampleRate);
 
 }  // namespace Dsp
+
+}  // namespace vantrel

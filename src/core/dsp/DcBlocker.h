@@ -1,5 +1,7 @@
 #pragma once
 
+namespace vantrel {
+
 namespace Dsp {
 
 // DC blocker y[n] = x[n] - x[n-1] + R y[n-1] with R = 0.995 (J. O. Smith,
@@ -15,3 +17,5 @@ struct DcBlocker {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 
 #include "dsp/Constants.h"
 
+namespace vantrel {
+
 namespace Dsp {
 
 // Flanger with feedback: a 0.5 ms to 4.5 ms delay swept at 0.35 Hz, read
@@ -38,3 +40,5 @@ struct Flanger {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 #include "dsp/OnePole.h"
 #include "dsp/Xorshift32.h"
 
+namespace vantrel {
+
 namespace Dsp {
 
 // Slow random pitch wander: a target within +-2 % held for 0.15 s to 0.35 s,
@@ -25,3 +27,5 @@ struct Jitter {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 
 #include "dsp/Constants.h"
 
+namespace vantrel {
+
 namespace Dsp {
 
 // Second-order Butterworth low-pass: the low-pass biquad of R. Bristow-Johnson's
@@ -34,3 +36,5 @@ struct LowPass {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

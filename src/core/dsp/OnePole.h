@@ -1,5 +1,7 @@
 #pragma once
 
+namespace vantrel {
+
 namespace Dsp {
 
 // One-pole smoother, y += (target - y) * coef: the exponential moving average.
@@ -14,3 +16,5 @@ struct OnePole {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

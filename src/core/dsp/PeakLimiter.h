@@ -6,6 +6,8 @@
 #include "SampleRate.h"
 #include "dsp/Constants.h"
 
+namespace vantrel {
+
 namespace Dsp {
 
 // Look-ahead peak limiter: the signal comes out `ahead` samples late, and
@@ -58,3 +60,5 @@ struct PeakLimiter {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace vantrel {
+
 namespace Dsp {
 
 // Phase in cycles, wrapped once per step into [0, 1).
@@ -14,3 +16,5 @@ struct Phasor {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

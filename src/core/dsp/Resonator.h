@@ -6,6 +6,8 @@
 
 #include "dsp/Constants.h"
 
+namespace vantrel {
+
 namespace Dsp {
 
 struct Coefficients {
@@ -52,3 +54,5 @@ struct Resonator {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel

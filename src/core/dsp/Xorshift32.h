@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace vantrel {
+
 namespace Dsp {
 
 // 32-bit xorshift with shifts (13, 17, 5), after G. Marsaglia, "Xorshift
@@ -17,3 +19,5 @@ struct Xorshift32 {
 };
 
 }  // namespace Dsp
+
+}  // namespace vantrel
