@@ -97,7 +97,7 @@ public:
         return std::max(Audio::samplesIn(500), Audio::samplesIn(1500) / layers);
     }
     // What a live rendering renders before its first chunk.
-    static constexpr std::size_t firstWindow = Audio::samplesIn(100);
+    static constexpr std::size_t firstWindow = Audio::samplesIn(30);
     // A live rendering is finished this many samples at a time.
     static constexpr std::size_t finishingStep = 1024;
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);

@@ -166,7 +166,7 @@ void appendCharacter(std::string& out, UChar32 c, CapitalLetters capitals) {
         out += "new line";
     } else if (u_isdigit(c)) {
         out += utf8(c);
-    } else if (const SymbolName* symbol = findSymbol(utf8(c))) {
+    } else if (const SymbolName* symbol = findSymbol(char32_t(c))) {
         out += symbol->name;
     } else {
         appendLetter(out, c, capitals);
@@ -211,7 +211,7 @@ std::string textMarkup(std::string_view body, const SpeechSettings& settings) {
         const std::string character = utf8(c);
         // Pictographs are read by their names, except where punctuation is not read at all.
         if (settings.punctuation == Punctuation::none && isPictograph(c)) return;
-        const SymbolName* symbol = findSymbol(character);
+        const SymbolName* symbol = findSymbol(char32_t(c));
         if (!symbol || symbol->mode > settings.punctuation || readWithNumber(c, around)) {
             appendEscaped(out, character);
             return;

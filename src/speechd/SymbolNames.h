@@ -11,13 +11,13 @@
 namespace Speechd {
 
 struct SymbolName {
-    std::string_view symbol;  // one character, UTF-8
+    char32_t symbol;
     std::string_view name;
     Punctuation mode;         // the first mode that reads it
     bool shapesSpeech;        // a pause or an intonation of its own, kept after its name
 };
 
 // The symbol's entry, or nullptr for a character that is no listed symbol.
-const SymbolName* findSymbol(std::string_view character);
+const SymbolName* findSymbol(char32_t character);
 
 }  // namespace Speechd
