@@ -304,7 +304,7 @@ QWidget* ContentView::buildHarmonyPicker() {
 
 QLayout* ContentView::buildFooter() {
     m_footerText = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
-                           Theme::font(9, false, 2), Theme::phosphorFaint());
+                           Theme::font(9, false, 2), Theme::phosphorDim());
     m_footerText->setObjectName("footer");
     m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
     m_updateLink->setObjectName("updateLink");
