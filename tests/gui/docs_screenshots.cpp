@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     presets->clearFocus();
     view.setFixedSize(ContentView::minimumWidth, view.minimumSizeHint().height());
     ok &= save(Snapshot::settleAndGrab(view), folder, "window-smallest.png");
-    view.hide();
+    view.hide();  // on the same screen, it would show in the next picture
     ok &= onScreen(QSize(1024, 600), folder, "window-1024x600.png");
     return ok ? 0 : 1;
 }
