@@ -24,6 +24,7 @@
 #include "SaveSheet.h"
 #include "ScopeView.h"
 #include "ShortcutHint.h"
+#include "SplitRow.h"
 #include "Synth.h"
 #include "TextEditor.h"
 #include "Theme.h"
@@ -61,8 +62,7 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent)
       m_model(model) {
     Accessibility::install();
     // The height is what the rows need at their smallest: the screen and the
-    // editor give up height first, so the window fits a 1366 x 768 screen
-    // with a title bar and a panel.
+    // editor give up height first. On a lower screen the window scrolls.
     setMinimumWidth(minimumWidth);
     setPalette(Theme::darkPalette());
     setAutoFillBackground(true);
@@ -185,17 +185,27 @@ QLayout* ContentView::buildTransport() {
     m_delete->setAccessibleName(tr("Delete voice"));
     m_delete->setVisible(false);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    for (QWidget* item : std::initializer_list<QWidget*>{speak, stop, exportWav, m_presetMenu, saveVoice, m_delete})
-        row->addWidget(item, 0, Qt::AlignVCenter);
+    // The buttons that act on the text, then the voice's menu and buttons
+    // with the hint: one row, or two where the window is too narrow.
+    auto* row = new SplitRow(10);
+    auto* speechButtons = new QHBoxLayout;
+    auto* voiceButtons = new QHBoxLayout;
+    for (QBoxLayout* half : {speechButtons, voiceButtons}) half->setSpacing(10);
+    for (QWidget* item : std::initializer_list<QWidget*>{speak, stop, exportWav})
+        speechButtons->addWidget(item, 0, Qt::AlignVCenter);
+    for (QWidget* item : std::initializer_list<QWidget*>{m_presetMenu, saveVoice, m_delete})
+        voiceButtons->addWidget(item, 0, Qt::AlignVCenter);
     // The hint fills what the buttons leave, at the right, and gives way
     // first when the row runs short.
     m_hint = new ShortcutHint(QString());
     m_hint->setObjectName("hint");
     m_hint->setFont(Theme::font(10));
     Theme::setTextColor(m_hint, Theme::phosphorDim());
-    row->addWidget(m_hint, 1, Qt::AlignVCenter);
+    voiceButtons->addWidget(m_hint, 1, Qt::AlignVCenter);
+    // Above the voice's row, the buttons keep their own width at the left.
+    speechButtons->addStretch(1);
+    row->addLayout(speechButtons);
+    row->addLayout(voiceButtons, 1);
 
     // SPEAK is lit while it is heard; STOP can be used only while there is
     // something to stop. A screen reader hears both states.
@@ -296,7 +306,8 @@ QWidget* ContentView::buildHarmonyPicker() {
 
 QLayout* ContentView::buildFooter() {
     m_footerText = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
-                           Theme::font(9, false, 2), Theme::phosphorFaint());
+                           Theme::font(9, false, 2), Theme::phosphorDim());
+    m_footerText->setObjectName("footer");
     m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
     m_updateLink->setObjectName("updateLink");
     m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

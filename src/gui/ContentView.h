@@ -33,7 +33,9 @@ class ContentView : public QWidget {
 public:
     explicit ContentView(VoiceModel* model, QWidget* parent = nullptr);
 
-    static constexpr int minimumWidth = 820;
+    // Three slider columns and the window's padding: the window fits a
+    // screen of 683 logical pixels (1366 at twice the scale).
+    static constexpr int minimumWidth = 640;
 
     // The chosen menu entry's voice name; saved tells a saved voice's ★
     // entry from a stock voice of the same name.

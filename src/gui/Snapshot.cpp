@@ -20,6 +20,7 @@
 #include "PrintablePath.h"
 #include "SpeechService.h"
 #include "Theme.h"
+#include "Unicode.h"
 #include "VoiceModel.h"
 
 using namespace vantrel;
@@ -75,6 +76,8 @@ int run(const GuiRequest& request) {
         SpeechService::renderWhole(engine, model.text(), model.params(), Engine::TooLong::cut).samples);
 
     ContentView view(&model);
+    // The menu shows the voice, as if chosen there.
+    if (request.preset) view.setPresetSelection(QString::fromStdString(Unicode::toUpper(*request.preset)));
     view.setFixedSize(size);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();

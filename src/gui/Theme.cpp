@@ -13,7 +13,8 @@ static void initResources() { Q_INIT_RESOURCE(vantrel); }
 namespace Theme {
 
 QColor phosphor() { return QColor::fromRgbF(0.23f, 1.0f, 0.55f); }
-QColor phosphorDim() { return QColor::fromRgbF(0.1f, 0.54f, 0.29f); }
+// Bright enough for small text on the panel colour: 4.5:1 at the least.
+QColor phosphorDim() { return QColor::fromRgbF(0.11f, 0.58f, 0.31f); }
 QColor phosphorFaint() { return QColor::fromRgbF(0.05f, 0.23f, 0.13f); }
 QColor bgColor() { return QColor::fromRgbF(0.02f, 0.03f, 0.027f); }
 QColor panelColor() { return QColor::fromRgbF(0.04f, 0.06f, 0.047f); }

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QUrl>
@@ -27,6 +29,11 @@ using namespace vantrel;
 namespace {
 
 const QString geometryKey = QStringLiteral("geometry");
+
+// The least of the rows the window shows at once: the title and most of the
+// oscilloscope. A screen of 384 logical pixels (768 at twice the scale)
+// holds it with the menu bar and a title bar.
+constexpr int minimumHeight = 240;
 
 // The window's one error, on standard error.
 void reportNoDisplay() {
@@ -56,7 +63,17 @@ VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
       m_window(std::make_unique<QMainWindow>()) {
     m_window->setWindowTitle("Vantrel");
     m_content = new ContentView(m_model.get());
-    m_window->setCentralWidget(m_content);
+    // Lower than its rows need, the window scrolls them; it is never
+    // narrower than they are, so nothing scrolls sideways.
+    auto* rows = new QScrollArea;
+    rows->setObjectName("rows");
+    rows->setStyleSheet(Theme::styleSheet());
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->setWidgetResizable(true);
+    rows->setWidget(m_content);
+    rows->setMinimumSize(ContentView::minimumWidth + rows->verticalScrollBar()->sizeHint().width(), minimumHeight);
+    m_window->setCentralWidget(rows);
 
     QMenu* appMenu = m_window->menuBar()->addMenu("&Vantrel");
     QAction* about = appMenu->addAction("&About Vantrel");

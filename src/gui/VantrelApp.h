@@ -41,6 +41,7 @@ public:
                               const std::function<void(const QString&)>& report);
 
     QMainWindow* window() const { return m_window.get(); }
+    VoiceModel* model() const { return m_model.get(); }
 
 private:
     // Where the window's place is kept.

@@ -3,17 +3,23 @@
 // --snapshot makes its image, from the same widgets. Checks that each shows
 // what it should and fails otherwise.
 //
-// Usage: docs_screenshots FOLDER   (the build's docs_screenshots target
-// writes them into docs/screenshots)
+// Usage: docs_screenshots [--scaled] FOLDER   (the build's
+// update_docs_screenshots target writes them into docs/screenshots). With
+// --scaled it draws only the window on a 1366 x 768 screen at twice the
+// scale, as Qt scales it for such a screen.
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QImageWriter>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 
 #include "CRTButton.h"
 #include "ContentView.h"
@@ -23,6 +29,7 @@
 #include "SpeechService.h"
 #include "Theme.h"
 #include "ValueSlider.h"
+#include "VantrelApp.h"
 #include "VoiceModel.h"
 
 using namespace vantrel;
@@ -57,21 +64,44 @@ bool check(bool condition, const char* what) {
     return condition;
 }
 
+// The application's window, menu bar included, on a screen of that many
+// logical pixels less a title bar and a panel: the rows scroll. Drawn as it
+// opens, and, given endName, once more scrolled to the footer.
+bool onScreen(const QSize& screen, const QString& folder, const QString& name, const QString& endName = {}) {
+    VantrelApp app(std::nullopt);  // no update check
+    useDefaults(*app.model());
+    QMainWindow* window = app.window();
+    window->resize(screen - QSize(0, 64));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) return false;
+    QScrollBar* scroll = window->findChild<QScrollArea*>("rows")->verticalScrollBar();
+    bool ok = save(Snapshot::settleAndGrab(*window), folder, name) && check(scroll->isVisible(), "the rows scroll");
+    if (!endName.isEmpty()) {
+        scroll->setValue(scroll->maximum());
+        ok &= save(Snapshot::settleAndGrab(*window), folder, endName);
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool scaled = argc == 3 && std::strcmp(argv[1], "--scaled") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("PULSE_SERVER", "unix:/nonexistent/vantrel-screenshots");
+    if (scaled) qputenv("QT_SCALE_FACTOR", "2");
     QTemporaryDir config;  // no stored voices or text of the user's
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     Theme::installStyle();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: docs_screenshots FOLDER\n");
+    if (argc != 2 && !scaled) {
+        std::fprintf(stderr, "usage: docs_screenshots [--scaled] FOLDER\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
     QDir().mkpath(folder);
+    if (scaled)
+        return onScreen(QSize(683, 384), folder, "window-1366x768-scaled.png", "window-1366x768-scaled-end.png") ? 0 : 1;
 
     VoiceModel model(false, false);
     useDefaults(model);
@@ -123,5 +153,7 @@ int main(int argc, char** argv) {
     presets->clearFocus();
     view.setFixedSize(ContentView::minimumWidth, view.minimumSizeHint().height());
     ok &= save(Snapshot::settleAndGrab(view), folder, "window-smallest.png");
+    view.hide();  // on the same screen, it would show in the next picture
+    ok &= onScreen(QSize(1024, 600), folder, "window-1024x600.png");
     return ok ? 0 : 1;
 }

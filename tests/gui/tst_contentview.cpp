@@ -396,19 +396,34 @@ private slots:
         QCOMPARE(box->exec(), int(QMessageBox::Cancel));
     }
 
-    // At the minimum width, with DELETE shown, the row squeezes but never overlaps.
-    void transportRowFitsTheMinimumWidth() {
+    // From the smallest width up, with DELETE shown: the transport's controls
+    // never overlap and stay inside the padding; the narrowest window puts
+    // the voice's menu and buttons on a row of their own, the snapshot's
+    // width holds them all on one.
+    void transportRowFitsEveryWidth() {
         Window w;
         w.model.saveCustomPreset("a long voice name");
         w.choose("\u2605 A LONG VOICE NAME");
         QTRY_VERIFY(w.child<CRTButton>("delete")->isVisible());
-        int right = 0;
-        for (const char* name : {"speak", "stop", "exportWav", "presetMenu", "saveVoice", "delete"}) {
-            const QRect box = w.child<QWidget>(name)->geometry();
-            QVERIFY2(box.left() > right, name);
-            right = box.right();
+        const char* const names[] = {"speak", "stop", "exportWav", "presetMenu", "saveVoice", "delete"};
+        const auto rows = [&] {
+            return w.child<QWidget>("speak")->geometry().bottom() < w.child<QWidget>("presetMenu")->y() ? 2 : 1;
+        };
+        for (int width = ContentView::minimumWidth; width <= 1400; width += 20) {
+            w.view.resize(width, 880);
+            QApplication::processEvents();
+            const QString at = QString(" at %1").arg(width);
+            QList<QRect> boxes;
+            for (const char* name : names) {
+                const QRect box = w.child<QWidget>(name)->geometry();
+                QVERIFY2(box.left() >= 22 && box.right() < width - 22, qPrintable(name + at));
+                for (const QRect& other : boxes) QVERIFY2(!box.intersects(other), qPrintable(name + at));
+                boxes << box;
+            }
+            if (width == ContentView::minimumWidth) QCOMPARE(rows(), 2);
         }
-        QVERIFY(right < w.view.width() - 22);
+        w.view.resize(1240, 880);
+        QTRY_COMPARE(rows(), 1);
         QCOMPARE(w.presetMenu()->width(), 180);
     }
 
@@ -679,7 +694,7 @@ private slots:
     void gridColumns_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
-        QTest::newRow("minimum window") << 820 << 3;
+        QTest::newRow("minimum window") << ContentView::minimumWidth << 3;
         QTest::newRow("snapshot") << 1240 << 6;
     }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "AboutDialog.h"
+#include "ContentView.h"
 #include "GuiTestEnvironment.h"
 #include "Theme.h"
 #include "VantrelApp.h"
@@ -110,7 +111,7 @@ private slots:
         VantrelApp app(std::nullopt);  // no update check: tests reach no network
         QMainWindow* window = app.window();
         QCOMPARE(window->windowTitle(), QString("Vantrel"));
-        QCOMPARE(window->centralWidget()->minimumWidth(), 820);
+        QCOMPARE(window->findChild<ContentView*>()->minimumSize().width(), 640);
         // Every menu and item has a mnemonic: Alt+V, Alt+H.
         const QList<QAction*> menus = window->menuBar()->actions();
         QCOMPARE(menus.first()->text(), QString("&Vantrel"));
