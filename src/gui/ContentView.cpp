@@ -265,6 +265,11 @@ QWidget* ContentView::buildControls() {
 
 QWidget* ContentView::buildHarmonyPicker() {
     auto* cell = new QWidget;
+    // As the sliders' cells, it tells what it changes: the one row of the
+    // table that is no number.
+    const auto parameter = std::find_if(VoiceParameters::table.begin(), VoiceParameters::table.end(),
+                                        [](const ParamInfo& info) { return !info.field; });
+    cell->setToolTip(QString::fromUtf8(parameter->description.data(), qsizetype(parameter->description.size())));
     m_harmony = new QComboBox;
     m_harmony->setObjectName("harmony");
     m_harmony->setAccessibleName(tr("Harmony"));
