@@ -18,6 +18,7 @@
 #include "CRTButton.h"
 #include "ElidedLabel.h"
 #include "Harmony.h"
+#include "LinkLabel.h"
 #include "MenuItemDelegate.h"
 #include "ParamSlider.h"
 #include "RoundedPanel.h"
@@ -300,9 +301,10 @@ QWidget* ContentView::buildHarmonyPicker() {
 QLayout* ContentView::buildFooter() {
     m_footerText = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
                            Theme::font(9, false, 2), Theme::phosphorFaint());
-    m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
+    m_updateLink = new LinkLabel;
     m_updateLink->setObjectName("updateLink");
-    m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_updateLink->setFont(Theme::font(9, true, 2));
+    Theme::setTextColor(m_updateLink, Theme::phosphor());
     // As the Help items: with nothing to open the page, the footer says so.
     connect(m_updateLink, &QLabel::linkActivated, this, [this](const QString& link) {
         if (!QDesktopServices::openUrl(QUrl(link))) showNotice("NO WEB BROWSER TO OPEN " + link);
@@ -420,10 +422,7 @@ void ContentView::showParams() {
 void ContentView::showUpdate() {
     const auto url = m_model->updateAvailable();
     m_updateLink->setVisible(url.has_value());
-    if (url) {
-        m_updateLink->setText(QString("<a href=\"%1\" style=\"color: %2; text-decoration: none\">UPDATE AVAILABLE \u2192</a>")
-                                  .arg(url->toString(QUrl::FullyEncoded).toHtmlEscaped(), Theme::phosphor().name()));
-    }
+    if (url) m_updateLink->setLink(*url, "UPDATE AVAILABLE \u2192");
     // Centred alone; with the link, the text moves to the left edge.
     m_footer->setStretch(0, url ? 0 : 1);
 }

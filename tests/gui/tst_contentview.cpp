@@ -803,6 +803,53 @@ private slots:
         QCOMPARE(notice->text(), QStringLiteral("NO WEB BROWSER TO OPEN https://vantrel.example/get"));
     }
 
+    // The update link is one stop for Tab; with the focus it shows a solid
+    // ring in phosphor around it, where Qt draws a dotted rectangle, and
+    // Return opens it (here, with nothing to open it, the footer says so).
+    void updateLinkShowsFocusInTheTheme() {
+        ManifestServer server("{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}");
+        VoiceModel model(true, false, nullptr, server.url());
+        ContentView view(&model);
+        view.resize(820, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* link = view.findChild<QLabel*>("updateLink");
+        QTRY_VERIFY(link->isVisible());
+        QTRY_VERIFY(link->width() > 100);
+        const QSize size = link->size();
+        const QImage before = link->grab().toImage();
+        view.findChild<QWidget*>("harmony")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(link->hasFocus());
+        const QImage focused = link->grab().toImage();
+        QCOMPARE(link->size(), size);  // nothing moves when the focus comes
+
+        // The top and bottom rows, between the rounded corners, and the
+        // middle of both sides: solid phosphor with the focus, the
+        // background without it.
+        const int w = focused.width(), h = focused.height();
+        const QImage edges[] = {focused.copy(4, 0, w - 8, 1), focused.copy(4, h - 1, w - 8, 1),
+                                focused.copy(0, h / 2, 1, 1), focused.copy(w - 1, h / 2, 1, 1)};
+        for (const QImage& edge : edges)
+            QCOMPARE(near(edge, Theme::phosphor(), 30), edge.width() * edge.height());
+        QCOMPARE(near(before.copy(4, 0, w - 8, 1), Theme::phosphor(), 60), 0);
+        QCOMPARE(near(before.copy(4, h - 1, w - 8, 1), Theme::phosphor(), 60), 0);
+
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        qunsetenv("BROWSER");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        QTest::keyClick(link, Qt::Key_Return);
+        auto* notice = view.findChild<ElidedLabel*>("notice");
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("NO WEB BROWSER TO OPEN https://vantrel.example/get"));
+
+        // The next Tab leaves the link.
+        QTest::keyClick(link, Qt::Key_Tab);
+        QVERIFY(!link->hasFocus());
+    }
+
     // Drop-downs, their lists and sliders in the theme: phosphor on the
     // panel colour, the theme's face, no grey; a visible separator.
     void themedControls() {
