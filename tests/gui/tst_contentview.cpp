@@ -24,6 +24,7 @@
 #include "ElidedLabel.h"
 #include "GuiTestEnvironment.h"
 #include "ParamSlider.h"
+#include "Pixels.h"
 #include "TextEditor.h"
 #include "ValueSlider.h"
 #include "Presets.h"
@@ -34,30 +35,6 @@
 #include "WindowUnderTest.h"
 
 namespace {
-
-// Pixels of an image: how many are near colour, and how many are grey (the
-// platform style's own look, which the theme has no place for).
-int near(const QImage& image, const QColor& colour, int tolerance = 12) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++count;
-        }
-    return count;
-}
-
-int grey(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 60 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12) ++count;
-        }
-    return count;
-}
 
 const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  "VIB RATE", "CHARACTER", "DRIVE",
                                     "BREATH",    "RING MOD", "RING HZ", "FLANGE", "MONOTONE", "SIBILANCE"};
