@@ -14,9 +14,6 @@
 
 namespace {
 
-// A button that cannot be used now, as the window dims its own.
-constexpr qreal disabledOpacity = 0.4;
-
 // A message box's sign: a character in a phosphor ring.
 QIcon sign(QChar character) {
     QIcon icon;
@@ -55,7 +52,7 @@ void CRTStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (element != CE_PushButton || !button) return QProxyStyle::drawControl(element, option, painter, widget);
     painter->save();
-    if (!(button->state & State_Enabled)) painter->setOpacity(disabledOpacity);
+    if (!(button->state & State_Enabled)) painter->setOpacity(CRTButtonStyle::disabledOpacity);
     const CRTButtonStyle style{bool(button->features & QStyleOptionButton::DefaultButton)};
     style.paint(*painter, QRectF(button->rect), buttonLabel(button->text),
                 bool(button->state & (State_Sunken | State_On)), bool(button->state & State_HasFocus));

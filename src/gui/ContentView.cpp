@@ -43,9 +43,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
 // More than any notice needs at the window's smallest width.
 constexpr int noticeLines = 8;
 
-// A button that cannot be used now.
-constexpr qreal disabledOpacity = 0.4;
-
 // The widest a saved voice's name is shown in the preset menu.
 constexpr int menuTextWidth = 260;
 
@@ -203,7 +200,7 @@ QLayout* ContentView::buildTransport() {
         speak->setLit(playing);
         speak->setAccessibleDescription(playing ? tr("Speaking") : QString());
         stop->setEnabled(m_model->stoppable());
-        stop->setOpacity(stop->isEnabled() ? 1.0 : disabledOpacity);
+        stop->setOpacity(stop->isEnabled() ? 1.0 : CRTButtonStyle::disabledOpacity);
     };
     showActivity();
     connect(m_model, &VoiceModel::activityChanged, this, showActivity);
