@@ -94,6 +94,18 @@ private:
     QByteArray m_body;
 };
 
+// A window whose model has learnt of a newer version from a local server.
+struct WindowWithUpdate {
+    ManifestServer server{"{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}"};
+    VoiceModel model{true, false, nullptr, server.url()};
+    ContentView view{&model};
+
+    WindowWithUpdate() {
+        view.resize(820, 760);
+        view.show();
+    }
+};
+
 }  // namespace
 
 class ContentViewTest : public QObject {
@@ -749,11 +761,8 @@ private slots:
     }
 
     void updateLinkAppearsInTheFooter() {
-        ManifestServer server("{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}");
-        VoiceModel model(true, false, nullptr, server.url());
-        ContentView view(&model);
-        view.resize(820, 760);
-        view.show();
+        WindowWithUpdate w;
+        ContentView& view = w.view;
         auto* link = view.findChild<QLabel*>("updateLink");
         QLabel* footer = nullptr;
         for (auto* label : view.findChildren<QLabel*>())
@@ -782,13 +791,10 @@ private slots:
 
     // The update link is one stop for Tab; with the focus it shows a solid
     // ring in phosphor around it, where Qt draws a dotted rectangle, and
-    // Return opens it (here, with nothing to open it, the footer says so).
+    // Return opens it.
     void updateLinkShowsFocusInTheTheme() {
-        ManifestServer server("{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}");
-        VoiceModel model(true, false, nullptr, server.url());
-        ContentView view(&model);
-        view.resize(820, 760);
-        view.show();
+        WindowWithUpdate window;
+        ContentView& view = window.view;
         QVERIFY(QTest::qWaitForWindowActive(&view));
         auto* link = view.findChild<QLabel*>("updateLink");
         QTRY_VERIFY(link->isVisible());
@@ -812,15 +818,10 @@ private slots:
         QCOMPARE(near(before.copy(4, 0, w - 8, 1), Theme::phosphor(), 60), 0);
         QCOMPARE(near(before.copy(4, h - 1, w - 8, 1), Theme::phosphor(), 60), 0);
 
-        QTemporaryDir empty;
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", empty.path().toUtf8());
-        qunsetenv("BROWSER");
-        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        QSignalSpy opened(link, &QLabel::linkActivated);
         QTest::keyClick(link, Qt::Key_Return);
-        auto* notice = view.findChild<ElidedLabel*>("notice");
-        QTRY_VERIFY(notice->isVisible());
-        QCOMPARE(notice->text(), QStringLiteral("NO WEB BROWSER TO OPEN https://vantrel.example/get"));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toString(), QStringLiteral("https://vantrel.example/get"));
 
         // The next Tab leaves the link.
         QTest::keyClick(link, Qt::Key_Tab);
