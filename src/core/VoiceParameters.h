@@ -1,7 +1,7 @@
 #pragma once
 // The fourteen voice parameters described once: the field of SynthParams
 // each one is, its JSON key, the range the renderer keeps a value in, the
-// window's slider range, label and value format. Everything that lists the
+// window's slider range, label, value format and what it changes. Everything that lists the
 // parameters reads this table; the defaults are SynthParams' own.
 #include <array>
 #include <cstddef>
@@ -26,25 +26,40 @@ struct ParamInfo {
     Range slider{0, 0};      // the window's slider
     std::string_view label;  // the window's label
     std::string_view format; // the window's value text: printf-style, one %.Nf
+    std::string_view description;  // what it changes in the voice, in a sentence
 };
 
 namespace VoiceParameters {
 
 inline constexpr std::array<ParamInfo, 14> table{{
-    {"pitch", &SynthParams::pitch, {20, 2000}, {55, 330}, "PITCH", "%.0fHZ"},
-    {"speed", &SynthParams::speed, {0.1, 10}, {0.5, 2}, "SPEED", "%.2fX"},
-    {"glide", &SynthParams::glide, {0, 10}, {0.01, 0.25}, "GLIDE", "%.3fS"},
-    {"vibDepth", &SynthParams::vibDepth, {0, 0.5}, {0, 0.12}, "VIBRATO", "%.3f"},
-    {"vibRate", &SynthParams::vibRate, {0, 100}, {2, 30}, "VIB RATE", "%.1fHZ"},
-    {"character", &SynthParams::character, {0.25, 4}, {0.7, 1.4}, "CHARACTER", "%.2f"},
-    {"drive", &SynthParams::drive, {0.1, 20}, {1, 6}, "DRIVE", "%.1f"},
-    {"breath", &SynthParams::breath, {0, 1}, {0, 1}, "BREATH", "%.2f"},
-    {"ringMod", &SynthParams::ringMod, {0, 1}, {0, 1}, "RING MOD", "%.2f"},
-    {"ringHz", &SynthParams::ringHz, {0, 1000}, {15, 100}, "RING HZ", "%.0fHZ"},
-    {"flange", &SynthParams::flange, {0, 1}, {0, 1}, "FLANGE", "%.2f"},
-    {"flat", &SynthParams::flat, {0, 1}, {0, 1}, "MONOTONE", "%.2f"},
-    {"harmony", nullptr, {0, 0}, {0, 0}, "HARMONY", ""},
-    {"sibilance", &SynthParams::sibilance, {0, 1}, {0, 1}, "SIBILANCE", "%.2f"},
+    {"pitch", &SynthParams::pitch, {20, 2000}, {55, 330}, "PITCH", "%.0fHZ",
+     "The base pitch of the voice."},
+    {"speed", &SynthParams::speed, {0.1, 10}, {0.5, 2}, "SPEED", "%.2fX",
+     "Speaking rate: sounds get shorter as it rises; pauses stay as they are."},
+    {"glide", &SynthParams::glide, {0, 10}, {0.01, 0.25}, "GLIDE", "%.3fS",
+     "How smoothly pitch and vowel colour slide from one sound to the next."},
+    {"vibDepth", &SynthParams::vibDepth, {0, 0.5}, {0, 0.12}, "VIBRATO", "%.3f",
+     "Depth of the pitch wobble, as a fraction of the pitch."},
+    {"vibRate", &SynthParams::vibRate, {0, 100}, {2, 30}, "VIB RATE", "%.1fHZ",
+     "Speed of the pitch wobble; fast rates buzz and warble."},
+    {"character", &SynthParams::character, {0.25, 4}, {0.7, 1.4}, "CHARACTER", "%.2f",
+     "Size of the head: below 1 larger and darker, above 1 smaller and brighter."},
+    {"drive", &SynthParams::drive, {0.1, 20}, {1, 6}, "DRIVE", "%.1f",
+     "Saturation of the output: higher is denser and harsher."},
+    {"breath", &SynthParams::breath, {0, 1}, {0, 1}, "BREATH", "%.2f",
+     "From voiced to breathy; at 1 the voice whispers."},
+    {"ringMod", &SynthParams::ringMod, {0, 1}, {0, 1}, "RING MOD", "%.2f",
+     "Depth of the metallic ring modulation; 0 switches it off."},
+    {"ringHz", &SynthParams::ringHz, {0, 1000}, {15, 100}, "RING HZ", "%.0fHZ",
+     "Frequency of the ring modulator."},
+    {"flange", &SynthParams::flange, {0, 1}, {0, 1}, "FLANGE", "%.2f",
+     "A sweeping comb filter over the sound; 0 switches it off."},
+    {"flat", &SynthParams::flat, {0, 1}, {0, 1}, "MONOTONE", "%.2f",
+     "Flattens the intonation; at 1 every syllable has the same pitch."},
+    {"harmony", nullptr, {0, 0}, {0, 0}, "HARMONY", "",
+     "Speaks with several voices at once."},
+    {"sibilance", &SynthParams::sibilance, {0, 1}, {0, 1}, "SIBILANCE", "%.2f",
+     "Loudness and brightness of hissing sounds such as s, sh and z."},
 }};
 
 // Each numeric field in one row, and none left out: a row added for a new

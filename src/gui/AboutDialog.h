@@ -1,5 +1,6 @@
 #pragma once
-// The About panel: icon, name, version and the product's credits.
+// The About panel: icon, name, version and the product's credits, on the
+// window's glass and in its type, closed by its one button.
 #include <QDialog>
 
 class AboutDialog : public QDialog {

@@ -20,6 +20,9 @@ struct CRTButtonStyle {
     // The padded size of a label, and the smallest that still shows it whole.
     static QSize sizeFor(const QString& label);
     static QSize tightSizeFor(const QString& label);
+    // The style never dims a button; a caller that disables one draws it
+    // at this opacity.
+    static constexpr qreal disabledOpacity = 0.4;
 
     // A button with the keyboard focus shows it as a second, bright ring
     // inside its outline.

@@ -18,6 +18,7 @@
 #include "CRTButton.h"
 #include "ElidedLabel.h"
 #include "Harmony.h"
+#include "LinkLabel.h"
 #include "MenuItemDelegate.h"
 #include "ParamSlider.h"
 #include "RoundedPanel.h"
@@ -44,9 +45,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
 
 // More than any notice needs at the window's smallest width.
 constexpr int noticeLines = 8;
-
-// A button that cannot be used now.
-constexpr qreal disabledOpacity = 0.4;
 
 // The widest a saved voice's name is shown in the preset menu.
 constexpr int menuTextWidth = 260;
@@ -214,7 +212,7 @@ QLayout* ContentView::buildTransport() {
         speak->setLit(playing);
         speak->setAccessibleDescription(playing ? tr("Speaking") : QString());
         stop->setEnabled(m_model->stoppable());
-        stop->setOpacity(stop->isEnabled() ? 1.0 : disabledOpacity);
+        stop->setOpacity(stop->isEnabled() ? 1.0 : CRTButtonStyle::disabledOpacity);
     };
     showActivity();
     connect(m_model, &VoiceModel::activityChanged, this, showActivity);
@@ -277,6 +275,11 @@ QWidget* ContentView::buildControls() {
 
 QWidget* ContentView::buildHarmonyPicker() {
     auto* cell = new QWidget;
+    // As the sliders' cells, it tells what it changes: the one row of the
+    // table that is no number.
+    const auto parameter = std::find_if(VoiceParameters::table.begin(), VoiceParameters::table.end(),
+                                        [](const ParamInfo& info) { return !info.field; });
+    cell->setToolTip(QString::fromUtf8(parameter->description.data(), qsizetype(parameter->description.size())));
     m_harmony = new QComboBox;
     m_harmony->setObjectName("harmony");
     m_harmony->setAccessibleName(tr("Harmony"));
@@ -308,9 +311,10 @@ QLayout* ContentView::buildFooter() {
     m_footerText = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
                            Theme::font(9, false, 2), Theme::phosphorDim());
     m_footerText->setObjectName("footer");
-    m_updateLink = makeLabel("", Theme::font(9, true, 2), Theme::phosphor());
+    m_updateLink = new LinkLabel;
     m_updateLink->setObjectName("updateLink");
-    m_updateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_updateLink->setFont(Theme::font(9, true, 2));
+    Theme::setTextColor(m_updateLink, Theme::phosphor());
     // As the Help items: with nothing to open the page, the footer says so.
     connect(m_updateLink, &QLabel::linkActivated, this, [this](const QString& link) {
         if (!QDesktopServices::openUrl(QUrl(link))) showNotice("NO WEB BROWSER TO OPEN " + link);
@@ -428,10 +432,7 @@ void ContentView::showParams() {
 void ContentView::showUpdate() {
     const auto url = m_model->updateAvailable();
     m_updateLink->setVisible(url.has_value());
-    if (url) {
-        m_updateLink->setText(QString("<a href=\"%1\" style=\"color: %2; text-decoration: none\">UPDATE AVAILABLE \u2192</a>")
-                                  .arg(url->toString(QUrl::FullyEncoded).toHtmlEscaped(), Theme::phosphor().name()));
-    }
+    if (url) m_updateLink->setLink(*url, "UPDATE AVAILABLE \u2192");
     // Centred alone; with the link, the text moves to the left edge.
     m_footer->setStretch(0, url ? 0 : 1);
 }

@@ -22,6 +22,7 @@ class ParamSlider;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
+class LinkLabel;
 class SaveSheet;
 class TextEditor;
 class ShortcutHint;
@@ -94,7 +95,7 @@ private:
     QComboBox* m_harmony = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
     QBoxLayout* m_footer = nullptr;  // the row of the footer text and the update link
-    QLabel* m_updateLink = nullptr;
+    LinkLabel* m_updateLink = nullptr;
     QLabel* m_footerText = nullptr;
     ElidedLabel* m_notice = nullptr;
     QTimer m_noticeTimer;

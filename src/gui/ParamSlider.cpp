@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "SpokenNames.h"
@@ -27,9 +28,12 @@ ParamSlider::ParamSlider(const ParamInfo& parameter, QWidget* parent)
     m_valueLabel->setObjectName("value");
     m_valueLabel->setFont(Theme::font(10));
     Theme::setTextColor(m_valueLabel, Theme::phosphor());
-    m_slider = new ValueSlider(parameter.slider.lo, parameter.slider.hi);
+    // A key moves the value by the last digit its text shows.
+    m_slider = new ValueSlider(parameter.slider.lo, parameter.slider.hi, resolution(parameter.format));
     m_slider->setAccessibleName(SpokenNames::parameter(parameter.key));
     name->setBuddy(m_slider);
+    // The label, the value and the slider all tell what the parameter changes.
+    setToolTip(QString::fromUtf8(parameter.description.data(), qsizetype(parameter.description.size())));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -46,24 +50,45 @@ ParamSlider::ParamSlider(const ParamInfo& parameter, QWidget* parent)
     setValue(parameter.slider.lo);
 }
 
-QString ParamSlider::formatValue(std::string_view format, double value) {
-    const auto whole = [&] { return QString::fromUtf8(format.data(), qsizetype(format.size())); };
-    const std::size_t directive = format.find("%.");
-    if (directive == std::string_view::npos) return whole();
-    std::size_t p = directive + 2;
+namespace {
+
+// The "%.Nf" directive of a value format: where it starts, where it ends
+// and N.
+struct Directive {
+    std::size_t begin, end;
+    int decimals;
+};
+
+std::optional<Directive> findDirective(std::string_view format) {
+    const std::size_t begin = format.find("%.");
+    if (begin == std::string_view::npos) return std::nullopt;
+    std::size_t p = begin + 2;
     int decimals = 0;
     while (p < format.size() && format[p] >= '0' && format[p] <= '9' && decimals < 100)
         decimals = decimals * 10 + (format[p++] - '0');
-    if (p == format.size() || format[p] != 'f') return whole();
+    if (p == format.size() || format[p] != 'f') return std::nullopt;
+    return Directive{begin, p + 1, decimals};
+}
+
+}  // namespace
+
+QString ParamSlider::formatValue(std::string_view format, double value) {
+    const auto directive = findDirective(format);
+    if (!directive) return QString::fromUtf8(format.data(), qsizetype(format.size()));
     // The longest fixed-point double: a sign, 309 digits before the point,
     // the point and the decimals.
-    std::string number(std::numeric_limits<double>::max_exponent10 + 3 + decimals, '\0');
+    std::string number(std::numeric_limits<double>::max_exponent10 + 3 + directive->decimals, '\0');
     const auto result = std::to_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::fixed, decimals);
+                                      std::chars_format::fixed, directive->decimals);
     number.resize(result.ec == std::errc() ? std::size_t(result.ptr - number.data()) : 0);
-    const std::string_view after = format.substr(p + 1);
-    return QString::fromUtf8(format.data(), qsizetype(directive)) + QString::fromStdString(number) +
+    const std::string_view after = format.substr(directive->end);
+    return QString::fromUtf8(format.data(), qsizetype(directive->begin)) + QString::fromStdString(number) +
            QString::fromUtf8(after.data(), qsizetype(after.size()));
+}
+
+double ParamSlider::resolution(std::string_view format) {
+    const auto directive = findDirective(format);
+    return std::pow(10.0, directive ? -directive->decimals : 0);
 }
 
 void ParamSlider::setValue(double value) {

@@ -1,7 +1,8 @@
 #pragma once
 // One parameter cell: label and formatted value above a continuous slider
 // over a closed range, as the parameter table describes them. The label
-// names the slider for assistive technology.
+// names the slider for assistive technology; the tooltip says what the
+// parameter changes.
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ public:
     // N decimals, a full stop as separator whatever the locale; every finite
     // double, however large, is written out in full.
     static QString formatValue(std::string_view format, double value);
+    // The smallest change of a value that format shows: 0.01 for "%.2f".
+    static double resolution(std::string_view format);
 
     double value() const { return m_value; }
     // Shows value without announcing it.

@@ -138,7 +138,7 @@ void SaveSheet::refresh() {
     m_hint->setText(saveHint(*m_model, newPresetName()));
     const bool savable = m_model->savableName(newPresetName()).has_value();
     m_save->setEnabled(savable);
-    m_save->setOpacity(savable ? 1.0 : 0.4);
+    m_save->setOpacity(savable ? 1.0 : CRTButtonStyle::disabledOpacity);
 }
 
 // The sheet covers the whole window; its panel hangs from the top edge,

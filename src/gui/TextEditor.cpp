@@ -230,6 +230,7 @@ void TextEditor::splitLongBlocks(int from, int to) {
 void TextEditor::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
+    const bool afterPaste = std::exchange(m_pasted, false);
     if (key == Qt::Key_Tab && modifiers == Qt::ControlModifier) {
         insertPlainText(QStringLiteral("\t"));
         return;
@@ -251,12 +252,14 @@ void TextEditor::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    // A new line, and a character typed into a block that it makes too
-    // long, go through insertTyped; other characters keep the editor's own
-    // undo steps, one for a run of typing.
+    // A new line, a character typed into a block that it makes too long,
+    // and the first character typed after a paste go through insertTyped;
+    // other characters keep the editor's own undo steps, one for a run of
+    // typing. The document would add typing to the paste before it, so that
+    // one undo took both.
     const bool typesCharacter = !event->text().isEmpty() && event->text().front().isPrint();
     if (key == Qt::Key_Return || key == Qt::Key_Enter ||
-        (typesCharacter && cursor.block().length() - 1 >= 2 * longestBlock)) {
+        (typesCharacter && (afterPaste || cursor.block().length() - 1 >= 2 * longestBlock))) {
         insertTyped([&] { QPlainTextEdit::keyPressEvent(event); });
         return;
     }
@@ -265,6 +268,7 @@ void TextEditor::keyPressEvent(QKeyEvent* event) {
 
 void TextEditor::insertFromMimeData(const QMimeData* source) {
     insertTyped([&] { QPlainTextEdit::insertFromMimeData(source); });
+    m_pasted = true;
 }
 
 // A copy holds the text as it is, whatever the blocks it is shown in.

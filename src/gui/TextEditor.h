@@ -69,4 +69,5 @@ private:
     std::vector<int> m_crlf;
     std::vector<int> m_soft;
     bool m_replacing = false;
+    bool m_pasted = false;  // nothing has been typed since the last paste
 };

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QStyleFactory>
 #include <QWidget>
 
+#include "CRTStyle.h"
 
 // The resources live in a static library; nothing else would pull them in.
 static void initResources() { Q_INIT_RESOURCE(vantrel); }
@@ -81,8 +81,11 @@ void makeSeeThroughInput(QWidget* input) {
 }
 
 void installStyle() {
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(new CRTStyle);
     QApplication::setPalette(darkPalette());
+    // Every window of the application, those Qt makes for it included, in
+    // the look of the main window.
+    qApp->setStyleSheet(styleSheet());
 }
 
 QFont menuFont() { return font(12, false, 1); }
@@ -114,18 +117,23 @@ QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0
 QScrollBar::handle:vertical { background: @faint; border-radius: 3px; min-height: 24px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
-QMenuBar { background: @bg; color: @phosphor; }
+QMenuBar { background: @bg; color: @phosphor; font-family: "@family"; font-size: 12px; }
 QMenuBar::item:selected { background: @dim; color: @bg; }
-QMenu { background: @panel; color: @phosphor; border: 1px solid @dim; padding: 4px 0; }
+QMenu {
+    background: @panel; color: @phosphor; border: 1px solid @dim; padding: 4px 0;
+    font-family: "@family"; font-size: 12px;
+}
 QMenu::item { padding: 4px 24px; }
 QMenu::item:selected { background: @dim; color: @bg; }
 QMenu::separator { height: 1px; background: @dim; margin: 4px 10px; }
+QMessageBox QLabel { color: @phosphor; font-family: "@family"; font-size: 13px; }
 )");
     // Longest names first, so none is a prefix of a later one.
     for (const auto& [name, colour] : {std::pair{"@phosphor", phosphor()}, std::pair{"@panel", panelColor()},
                                        std::pair{"@faint", phosphorFaint()}, std::pair{"@dim", phosphorDim()},
                                        std::pair{"@bg", bgColor()}})
         sheet.replace(QLatin1String(name), colour.name());
+    sheet.replace(QLatin1String("@family"), fontFamily());
     return sheet;
 }
 

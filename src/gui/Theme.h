@@ -32,12 +32,14 @@ QFont font(int size, bool bold = false, qreal tracking = 0);
 // Dark palette for the standard controls, with phosphor as accent.
 QPalette darkPalette();
 
-// Gives the running application a style that honours the dark palette.
+// Gives the running application the look: the dark palette, the CRT style
+// for what Qt draws itself and the style sheet over every window.
 void installStyle();
 
 // The standard controls in the look: drop-downs and their lists, sliders,
 // scroll bars and menus in phosphor on the panel colour, outlined like the
-// buttons and brighter while they have the keyboard focus.
+// buttons and brighter while they have the keyboard focus; menus and
+// message boxes in the theme's face.
 QString styleSheet();
 
 // The face of the drop-downs and their entries.

@@ -2,7 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 
@@ -35,20 +38,56 @@ private:
 
 }  // namespace
 
-ValueSlider::ValueSlider(double minimum, double maximum, QWidget* parent)
+ValueSlider::ValueSlider(double minimum, double maximum, double step, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), m_minimum(minimum), m_maximum(maximum), m_value(minimum) {
-    setRange(0, steps);
-    setPageStep(steps / 20);
-    setSingleStep(steps / 200);
+    const double steps = (maximum - minimum) / step;
+    m_gridSteps = std::isfinite(steps) ? int(std::clamp(std::lround(steps), 1L, long(positions))) : 1;
+    // Each grid step is a whole number of positions, so the grid points are
+    // positions too.
+    const int perStep = (positions + m_gridSteps - 1) / m_gridSteps;
+    setRange(0, m_gridSteps * perStep);
+    setSingleStep(perStep);
+    setPageStep(stepsPerPage * perStep);
+    connect(this, &QAbstractSlider::actionTriggered, this, &ValueSlider::keepToGrid);
     connect(this, &QSlider::valueChanged, this, [this](int position) {
-        m_value = m_minimum + (m_maximum - m_minimum) * position / steps;
+        m_value = m_minimum + (m_maximum - m_minimum) * position / QSlider::maximum();
         emit moved(m_value);
     });
 }
 
 int ValueSlider::position(double value) const {
     const double fraction = (value - m_minimum) / (m_maximum - m_minimum);
-    return std::isfinite(fraction) ? int(std::lround(std::clamp(fraction, 0.0, 1.0) * steps)) : 0;
+    return std::isfinite(fraction) ? int(std::lround(std::clamp(fraction, 0.0, 1.0) * QSlider::maximum())) : 0;
+}
+
+// Called with the slider already moved by the action's step and before the
+// move is applied: a step that started between two grid points goes only
+// as far as the next grid point in its direction.
+void ValueSlider::keepToGrid(int action) {
+    if (action != SliderSingleStepAdd && action != SliderSingleStepSub && action != SliderPageStepAdd &&
+        action != SliderPageStepSub)
+        return;
+    const int target = sliderPosition();
+    const int grid = singleStep();
+    setSliderPosition(target > QSlider::value() ? target / grid * grid : (target + grid - 1) / grid * grid);
+}
+
+// A click beside the handle puts the handle's centre under the pointer and
+// goes on as a drag from there, where the platform would step a page.
+void ValueSlider::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const QPoint at = event->position().toPoint();
+        if (!handle.contains(at)) {
+            const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+            setSliderPosition(QStyle::sliderValueFromPosition(QSlider::minimum(), QSlider::maximum(),
+                                                              at.x() - groove.x() - handle.width() / 2,
+                                                              groove.width() - handle.width()));
+        }
+    }
+    QSlider::mousePressEvent(event);
 }
 
 void ValueSlider::showValue(double value, const QString& text) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,7 @@
 #include "ElidedLabel.h"
 #include "GuiTestEnvironment.h"
 #include "ParamSlider.h"
+#include "Pixels.h"
 #include "TextEditor.h"
 #include "ValueSlider.h"
 #include "Presets.h"
@@ -35,37 +38,34 @@ using namespace vantrel;
 
 namespace {
 
-// Pixels of an image: how many are near colour, and how many are grey (the
-// platform style's own look, which the theme has no place for).
-int near(const QImage& image, const QColor& colour, int tolerance = 12) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++count;
-        }
-    return count;
-}
-
-int grey(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 60 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12) ++count;
-        }
-    return count;
-}
-
 const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  "VIB RATE", "CHARACTER", "DRIVE",
                                     "BREATH",    "RING MOD", "RING HZ", "FLANGE", "MONOTONE", "SIBILANCE"};
 
 SynthParams stock(const char* name) { return *Presets::findStock(name); }
 
+// Where a slider's handle is drawn: the middle of the columns that hold its
+// phosphor outline, found in a picture of the slider.
+double handleCentre(QWidget* slider) {
+    const QImage image = slider->grab().toImage();
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (near(image.copy(x, 0, 1, image.height()), Theme::phosphor(), 60) > 0) {
+            first = std::min(first, x);
+            last = x;
+        }
+    if (last < 0) qFatal("no handle drawn");
+    return (first + last) / 2.0;
+}
+
 struct Window : WindowUnderTest {
     ParamSlider* slider(const char* label) const { return child<ParamSlider>(label); }
+    // The model's value of the parameter whose slider has that label.
+    double parameter(const QString& label) const {
+        for (const ParamInfo& info : VoiceParameters::table)
+            if (info.field && QString::fromUtf8(info.label.data(), qsizetype(info.label.size())) == label)
+                return model.params().*info.field;
+        qFatal("no slider %s", qPrintable(label));
+    }
 
     SaveSheet* openSheet() const {
         child<CRTButton>("saveVoice")->click();
@@ -94,6 +94,18 @@ public:
 
 private:
     QByteArray m_body;
+};
+
+// A window whose model has learnt of a newer version from a local server.
+struct WindowWithUpdate {
+    ManifestServer server{"{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}"};
+    VoiceModel model{true, false, nullptr, server.url()};
+    ContentView view{&model};
+
+    WindowWithUpdate() {
+        view.resize(820, 760);
+        view.show();
+    }
 };
 
 }  // namespace
@@ -175,6 +187,140 @@ private slots:
         expected[key.toStdString()] = maximum;
         QCOMPARE(QByteArray::fromStdString(nlohmann::json::parse(encodeParams(w.model.params())).dump()),
                  QByteArray::fromStdString(expected.dump()));
+    }
+
+    // A click on the groove puts the handle under the pointer, its value
+    // where the handle then stands between its two ends; at the ends of the
+    // groove, the ends of the range. The platform would step a page.
+    void clickOnTheGrooveJumpsThere_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("at");  // where along the slider's width
+        QTest::newRow("pitch, a fifth") << "PITCH" << 0.2;
+        QTest::newRow("breath, four fifths") << "BREATH" << 0.8;
+        QTest::newRow("glide, the middle") << "GLIDE" << 0.5;
+        QTest::newRow("speed, the left end") << "SPEED" << 0.0;
+        QTest::newRow("vibrato, the right end") << "VIBRATO" << 1.0;
+    }
+    void clickOnTheGrooveJumpsThere() {
+        QFETCH(QString, label);
+        QFETCH(double, at);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        ValueSlider* slider = w.slider(qPrintable(label))->slider();
+        const double low = slider->minimum(), high = slider->maximum();
+        // Both ends' handle centres, seen with the slider there.
+        slider->moveTo(low);
+        const double left = handleCentre(slider);
+        slider->moveTo(high);
+        const double right = handleCentre(slider);
+        slider->moveTo(at < 0.5 ? high : low);  // far from where the click goes
+        const double before = slider->value();
+
+        const int x = std::clamp(int(at * slider->width()), 0, slider->width() - 1);
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
+        if (at == 0.0) QCOMPARE(slider->value(), low);
+        if (at == 1.0) QCOMPARE(slider->value(), high);
+        if (at == 0.0 || at == 1.0) return;
+        const double centre = handleCentre(slider);
+        QVERIFY2(std::abs(centre - x) <= 1.5, qPrintable(QString("handle at %1, click at %2").arg(centre).arg(x)));
+        const double pixel = (high - low) / (right - left);
+        const double expected = low + (centre - left) * pixel;
+        QVERIFY2(std::abs(slider->value() - expected) <= 1.5 * pixel,
+                 qPrintable(QString("%1, expected %2").arg(slider->value()).arg(expected)));
+        QVERIFY(std::abs(slider->value() - before) > (high - low) / 10);
+        QCOMPARE(w.parameter(label), slider->value());
+    }
+
+    // After a drag leaves a slider between two points of its grid (the last
+    // digit its value shows), a key moves it to the next grid point in its
+    // direction, a page to a grid point too; the grid is written by hand.
+    void keysStepOnTheGridAfterADrag_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("grid");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("steps");  // grid points moved over, counting the one it lands on
+        QTest::newRow("breath, right") << "BREATH" << 0.01 << int(Qt::Key_Right) << 1;
+        QTest::newRow("breath, left") << "BREATH" << 0.01 << int(Qt::Key_Left) << -1;
+        QTest::newRow("pitch, up") << "PITCH" << 1.0 << int(Qt::Key_Up) << 1;
+        QTest::newRow("vib rate, right") << "VIB RATE" << 0.1 << int(Qt::Key_Right) << 1;
+        QTest::newRow("glide, page up") << "GLIDE" << 0.001 << int(Qt::Key_PageUp) << 10;
+        QTest::newRow("speed, page down") << "SPEED" << 0.01 << int(Qt::Key_PageDown) << -10;
+    }
+    void keysStepOnTheGridAfterADrag() {
+        QFETCH(QString, label);
+        QFETCH(double, grid);
+        QFETCH(int, key);
+        QFETCH(int, steps);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        ParamSlider* cell = w.slider(qPrintable(label));
+        ValueSlider* slider = cell->slider();
+        slider->moveTo((slider->minimum() + slider->maximum()) / 2);
+        const auto offGrid = [&] {
+            const double points = slider->value() / grid;
+            return std::abs(points - std::round(points)) > 0.05;
+        };
+        // Drag the handle a pixel further at a time until it rests between
+        // two grid points.
+        const QPoint start(qRound(handleCentre(slider)), slider->height() / 2);
+        for (int dx = 3; dx < 20 && !offGrid(); ++dx) {
+            QTest::mousePress(slider, Qt::LeftButton, {}, start);
+            QTest::mouseMove(slider, start + QPoint(dx, 0));
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, start + QPoint(dx, 0));
+        }
+        QVERIFY2(offGrid(), qPrintable(QString::number(slider->value())));
+        const double dragged = slider->value();
+        QCOMPARE(w.parameter(label), dragged);
+
+        QTest::keyClick(slider, Qt::Key(key));
+        const double points = steps > 0 ? std::floor(dragged / grid) + steps : std::ceil(dragged / grid) + steps;
+        QVERIFY2(std::abs(slider->value() - points * grid) < grid * 1e-6,
+                 qPrintable(QString("from %1 to %2, expected %3").arg(dragged).arg(slider->value()).arg(points * grid)));
+        QCOMPARE(w.parameter(label), slider->value());
+        const int decimals = int(std::lround(-std::log10(grid)));
+        QVERIFY2(cell->valueText().startsWith(QString::number(points * grid, 'f', decimals)), qPrintable(cell->valueText()));
+        // On the grid, the next key goes one grid step.
+        QTest::keyClick(slider, Qt::Key(key));
+        const double next = points + (steps > 0 ? 1 : -1) * std::abs(steps);
+        QVERIFY2(std::abs(slider->value() - next * grid) < grid * 1e-6,
+                 qPrintable(QString("%1, expected %2").arg(slider->value()).arg(next * grid)));
+    }
+
+    // Every slider's cell, and the harmony menu's, says what it changes,
+    // in a tooltip that the slider itself shows.
+    void tooltipsSayWhatEachChanges_data() {
+        QTest::addColumn<QString>("control");  // a slider's label, or the harmony menu's name
+        QTest::addColumn<QString>("word");     // that the tooltip must hold
+        QTest::newRow("pitch") << "PITCH" << "pitch";
+        QTest::newRow("speed") << "SPEED" << "rate";
+        QTest::newRow("breath") << "BREATH" << "breathy";
+        QTest::newRow("ring hz") << "RING HZ" << "ring modulator";
+        QTest::newRow("monotone") << "MONOTONE" << "intonation";
+        QTest::newRow("harmony") << "harmony" << "voices";
+    }
+    void tooltipsSayWhatEachChanges() {
+        QFETCH(QString, control);
+        QFETCH(QString, word);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        auto* cell = w.view.findChild<ParamSlider*>(control);
+        QWidget* target = cell ? static_cast<QWidget*>(cell->slider()) : w.child<QComboBox>(qPrintable(control));
+        QHelpEvent help(QEvent::ToolTip, target->rect().center(), target->mapToGlobal(target->rect().center()));
+        QApplication::sendEvent(target, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(word, Qt::CaseInsensitive), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+    }
+
+    void everySliderHasItsOwnTooltip() {
+        Window w;
+        QSet<QString> tips;
+        for (const char* label : sliderLabels) {
+            const QString tip = w.slider(label)->toolTip();
+            QVERIFY2(tip.size() > 10, label);
+            tips.insert(tip);
+        }
+        QCOMPARE(tips.size(), qsizetype(std::size(sliderLabels)));
     }
 
     void choosingAPresetLoadsAllValuesAndStays() {
@@ -632,11 +778,8 @@ private slots:
     }
 
     void updateLinkAppearsInTheFooter() {
-        ManifestServer server("{\"version\": \"9.0.0\", \"url\": \"https://vantrel.example/get\"}");
-        VoiceModel model(true, false, nullptr, server.url());
-        ContentView view(&model);
-        view.resize(820, 760);
-        view.show();
+        WindowWithUpdate w;
+        ContentView& view = w.view;
         auto* link = view.findChild<QLabel*>("updateLink");
         QLabel* footer = nullptr;
         for (auto* label : view.findChildren<QLabel*>())
@@ -661,6 +804,45 @@ private slots:
         auto* notice = view.findChild<ElidedLabel*>("notice");
         QTRY_VERIFY(notice->isVisible());
         QCOMPARE(notice->text(), QStringLiteral("NO WEB BROWSER TO OPEN https://vantrel.example/get"));
+    }
+
+    // The update link is one stop for Tab; with the focus it shows a solid
+    // ring in phosphor around it, where Qt draws a dotted rectangle, and
+    // Return opens it.
+    void updateLinkShowsFocusInTheTheme() {
+        WindowWithUpdate window;
+        ContentView& view = window.view;
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* link = view.findChild<QLabel*>("updateLink");
+        QTRY_VERIFY(link->isVisible());
+        QTRY_VERIFY(link->width() > 100);
+        const QSize size = link->size();
+        const QImage before = link->grab().toImage();
+        view.findChild<QWidget*>("harmony")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(link->hasFocus());
+        const QImage focused = link->grab().toImage();
+        QCOMPARE(link->size(), size);  // nothing moves when the focus comes
+
+        // The top and bottom rows, between the rounded corners, and the
+        // middle of both sides: solid phosphor with the focus, the
+        // background without it.
+        const int w = focused.width(), h = focused.height();
+        const QImage edges[] = {focused.copy(4, 0, w - 8, 1), focused.copy(4, h - 1, w - 8, 1),
+                                focused.copy(0, h / 2, 1, 1), focused.copy(w - 1, h / 2, 1, 1)};
+        for (const QImage& edge : edges)
+            QCOMPARE(near(edge, Theme::phosphor(), 30), edge.width() * edge.height());
+        QCOMPARE(near(before.copy(4, 0, w - 8, 1), Theme::phosphor(), 60), 0);
+        QCOMPARE(near(before.copy(4, h - 1, w - 8, 1), Theme::phosphor(), 60), 0);
+
+        QSignalSpy opened(link, &QLabel::linkActivated);
+        QTest::keyClick(link, Qt::Key_Return);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toString(), QStringLiteral("https://vantrel.example/get"));
+
+        // The next Tab leaves the link.
+        QTest::keyClick(link, Qt::Key_Tab);
+        QVERIFY(!link->hasFocus());
     }
 
     // Drop-downs, their lists and sliders in the theme: phosphor on the

@@ -23,6 +23,8 @@
 #include "Theme.h"
 #include "VoiceModel.h"
 
+using namespace vantrel;
+
 namespace {
 
 // WCAG 2.1 relative luminance of an sRGB colour, and the contrast ratio of

@@ -160,6 +160,49 @@ private slots:
         COMPARE_TEXT(e.editor.text(), QString("ab\r\ncd"));
     }
 
+    // Typing right after a paste is an undo step of its own: the first
+    // Ctrl+Z takes the typing back, the second the paste, the third the
+    // typing before it; redo brings all back. Keys as a user presses them.
+    void pasteAndTypingAreSeparateUndoSteps_data() {
+        QTest::addColumn<int>("from");  // where the paste goes
+        QTest::addColumn<int>("to");    // the end of the selection it replaces
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("at the end") << 5 << 5 << QStringLiteral("PASTED");
+        QTest::newRow("inside a word") << 2 << 2 << QStringLiteral("PASTED");
+        QTest::newRow("over a selection") << 1 << 4 << QStringLiteral("PASTED");
+        QTest::newRow("lines") << 5 << 5 << QStringLiteral("one\ntwo");
+    }
+    void pasteAndTypingAreSeparateUndoSteps() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, pasted);
+        Editor e("abcd");
+        e.editor.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&e.editor, "e");
+        const QString typedBefore = "abcde";
+        QTextCursor cursor = e.editor.textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        e.editor.setTextCursor(cursor);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(&e.editor, Qt::Key_V, Qt::ControlModifier);
+        const QString afterPaste = QString(typedBefore).replace(from, to - from, pasted);
+        COMPARE_TEXT(e.editor.text(), afterPaste);
+        QTest::keyClicks(&e.editor, "xyz");
+        const QString afterTyping = QString(afterPaste).insert(from + pasted.size(), "xyz");
+        COMPARE_TEXT(e.last, afterTyping);
+
+        for (const QString& expected : {afterPaste, typedBefore, QStringLiteral("abcd")}) {
+            QTest::keyClick(&e.editor, Qt::Key_Z, Qt::ControlModifier);
+            COMPARE_TEXT(e.editor.text(), expected);
+            COMPARE_TEXT(e.last, expected);
+        }
+        for (const QString& expected : {typedBefore, afterPaste, afterTyping}) {
+            QTest::keyClick(&e.editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            COMPARE_TEXT(e.editor.text(), expected);
+        }
+    }
+
     // Lines joined keep the separators that are left as they were, through
     // an undo that brings every block back.
     void joinedLinesKeepTheirSeparators() {

@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include "AboutDialog.h"
 #include "ContentView.h"
 #include "GuiTestEnvironment.h"
+#include "Pixels.h"
 #include "Theme.h"
 #include "VantrelApp.h"
 #include "VoiceModel.h"
@@ -207,11 +211,119 @@ private slots:
         QCOMPARE(QFontInfo(credits->font()).pixelSize(), 11);
         QVERIFY(!VantrelApp::icon().pixmap(64, 64).isNull());
     }
+
+    // The About panel on the window's glass: its texts in phosphor and the
+    // theme's face, its button drawn as the window's buttons are, nothing
+    // in the platform's grey.
+    void aboutPanelInTheTheme() {
+        AboutDialog about(VantrelApp::icon());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.palette().color(QPalette::Window), Theme::bgColor());
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;  // the icon
+            QCOMPARE(QFontInfo(label->font()).family(), QString("DejaVu Sans Mono"));
+            const QRgb colour = label->palette().color(QPalette::WindowText).rgb();
+            QVERIFY2(colour == Theme::phosphor().rgb() || colour == Theme::phosphorDim().rgb(), qPrintable(label->text()));
+        }
+        const QImage image = about.grab().toImage();
+        QCOMPARE(grey(image), 0);
+        QCOMPARE(image.pixel(2, 2), Theme::bgColor().rgb());
+        const auto buttons = about.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        const QImage button = buttons.first()->grab().toImage();
+        QVERIFY(near(button, Theme::panelColor()) > button.width() * button.height() / 2);
+        QVERIFY(near(button, Theme::phosphor(), 60) > 20);
+        // Return closes it, as Escape does.
+        QTest::keyClick(&about, Qt::Key_Return);
+        QVERIFY(!about.isVisible());
+    }
+
+    // Message boxes, the window's own and any other, in the theme: the
+    // window's glass, texts in phosphor in the theme's face, the buttons
+    // drawn as the window's (the default one with the bright outline), a
+    // phosphor sign for the icon, nothing in the platform's grey.
+    void messageBoxesInTheTheme_data() {
+        QTest::addColumn<bool>("deleteQuestion");  // else a warning Qt could show of its own
+        QTest::newRow("DELETE's question") << true;
+        QTest::newRow("any message box") << false;
+    }
+    void messageBoxesInTheTheme() {
+        QFETCH(bool, deleteQuestion);
+        VantrelApp app(std::nullopt);  // no update check: no network
+        const auto box = deleteQuestion ? ContentView::deleteQuestion("ZED", app.window()->centralWidget())
+                                        : std::make_unique<QMessageBox>(QMessageBox::Warning, "Export WAV",
+                                                                        "The file exists. Replace it?",
+                                                                        QMessageBox::Yes | QMessageBox::No);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QImage image = box->grab().toImage();
+        QCOMPARE(grey(image), 0);
+        QCOMPARE(image.pixel(2, 2), Theme::bgColor().rgb());
+        bool sawText = false;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->isVisible()) continue;
+            const QImage drawn = label->grab().toImage();
+            if (label->text().isEmpty()) {  // the icon
+                QVERIFY(near(drawn, Theme::phosphor(), 60) > 20);
+                continue;
+            }
+            sawText = true;
+            QCOMPARE(QFontInfo(label->font()).family(), QString("DejaVu Sans Mono"));
+            QCOMPARE(label->palette().color(QPalette::WindowText).rgb(), Theme::phosphor().rgb());
+        }
+        QVERIFY(sawText);
+        for (QAbstractButton* button : box->buttons()) {
+            const QImage drawn = button->grab().toImage();
+            QVERIFY(near(drawn, Theme::panelColor()) > drawn.width() * drawn.height() / 3);
+            QVERIFY(near(drawn, Theme::phosphor(), 60) > 20);
+            // The outline, half way down its left edge: bright for the default button.
+            const QColor edge = drawn.pixelColor(0, drawn.height() / 2);
+            const bool primary = static_cast<QPushButton*>(button)->isDefault();
+            const QColor outline = primary ? Theme::phosphor() : Theme::phosphorDim();
+            QVERIFY2(near(drawn.copy(0, drawn.height() / 2, 1, 1), outline, 30) == 1, qPrintable(edge.name()));
+        }
+    }
+
+    // The menus in the theme's face and colours: the menu bar's and the
+    // text editor's own, nothing in the platform's grey.
+    void menusInTheTheme_data() {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("application") << "application";
+        QTest::newRow("help") << "help";
+        QTest::newRow("editor") << "editor";
+    }
+    void menusInTheTheme() {
+        QFETCH(QString, which);
+        VantrelApp app(std::nullopt);  // no update check: no network
+        app.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        const QList<QAction*> bar = app.window()->menuBar()->actions();
+        QMenu* menu = which == "application" ? bar.first()->menu() : which == "help" ? bar.last()->menu() : nullptr;
+        std::unique_ptr<QMenu> context;
+        if (!menu) {
+            auto* editor = app.window()->findChild<QPlainTextEdit*>("editor");
+            context.reset(editor->createStandardContextMenu());
+            // Where the editor puts the menu it shows.
+            context->setParent(editor, context->windowFlags());
+            menu = context.get();
+        }
+        menu->popup(QPoint(0, 0));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(QFontInfo(menu->font()).family(), QString("DejaVu Sans Mono"));
+        QCOMPARE(QFontInfo(app.window()->menuBar()->font()).family(), QString("DejaVu Sans Mono"));
+        const QImage image = menu->grab().toImage();
+        menu->hide();
+        QCOMPARE(grey(image), 0);
+        QCOMPARE(image.pixel(image.width() / 2, 2), Theme::panelColor().rgb());
+        QVERIFY(near(image, Theme::phosphor(), 60) > 50);
+    }
 };
 
 int main(int argc, char** argv) {
     GuiTestEnvironment environment;
     QApplication app(argc, argv);
+    Theme::installStyle();
     VantrelAppTest test;
     return QTest::qExec(&test, argc, argv);
 }
