@@ -36,6 +36,7 @@ BENCHMARK_CAPTURE(renderVoice, classic, std::string("CLASSIC"))->Unit(benchmark:
 BENCHMARK_CAPTURE(renderVoice, choir, std::string("CHOIR"))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 // Must take as long as classic: the renderer clears the upper halves first.
 BENCHMARK_CAPTURE(renderVoice, classic_upper_halves_in_use, std::string("CLASSIC"), true)
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

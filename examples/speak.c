@@ -11,22 +11,22 @@
 
 #include <vantrel.h>
 
-static void put32(FILE *out, uint32_t v) {
+static void put32(FILE* out, uint32_t v) {
     for (int k = 0; k < 4; ++k) fputc((int)((v >> (8 * k)) & 0xFF), out);
 }
 
-static void put16(FILE *out, uint16_t v) {
+static void put16(FILE* out, uint16_t v) {
     fputc(v & 0xFF, out);
     fputc(v >> 8, out);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         fprintf(stderr, "usage: %s TEXT OUT.wav [VOICE]\n", argv[0]);
         return 2;
     }
-    const char *text = argv[1];
-    vantrel_engine *engine = vantrel_new();
+    const char* text = argv[1];
+    vantrel_engine* engine = vantrel_new();
     if (!engine) {
         fprintf(stderr, "could not make an engine\n");
         return 1;
@@ -42,7 +42,7 @@ int main(int argc, char **argv) {
         vantrel_free(engine);
         return 1;
     }
-    FILE *out = fopen(argv[2], "wb");
+    FILE* out = fopen(argv[2], "wb");
     if (!out) {
         perror(argv[2]);
         vantrel_free(engine);
@@ -65,7 +65,7 @@ int main(int argc, char **argv) {
     int status;
     while ((status = vantrel_next(engine, &chunk)) == 1) {
         for (size_t e = 0; e < chunk.event_count; ++e) {
-            const vantrel_event *event = &chunk.events[e];
+            const vantrel_event* event = &chunk.events[e];
             if (event->type == VANTREL_EVENT_WORD)
                 printf("%.3fs %.*s\n", (double)event->sample / VANTREL_SAMPLE_RATE, (int)event->text_length,
                        text + event->text_offset);

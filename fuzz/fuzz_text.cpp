@@ -13,8 +13,7 @@ using namespace vantrel;
 
 namespace {
 
-void checkClauses(const std::vector<TextNorm::Clause>& clauses, std::string_view text)
-{
+void checkClauses(const std::vector<TextNorm::Clause>& clauses, std::string_view text) {
     for (const auto& clause : clauses) {
         if (clause.words.empty()) __builtin_trap();
         for (const auto& word : clause.words)
@@ -23,8 +22,7 @@ void checkClauses(const std::vector<TextNorm::Clause>& clauses, std::string_view
     }
 }
 
-void checkPhonemes(const std::vector<PhonemeClause>& phonemes, std::size_t clauses)
-{
+void checkPhonemes(const std::vector<PhonemeClause>& phonemes, std::size_t clauses) {
     if (phonemes.size() != clauses) __builtin_trap();
     for (const auto& clause : phonemes) {
         if (!clause.phonemes.empty() && (clause.phonemes.front() == "_" || clause.phonemes.back() == "_"))

@@ -27,33 +27,26 @@ namespace {
 
 using Reading = std::vector<std::string>;
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
 
 // Word -> its readings, stress marks removed.
-std::unordered_map<std::string, std::vector<Reading>> loadDictionary(const char* path)
-{
+std::unordered_map<std::string, std::vector<Reading>> loadDictionary(const char* path) {
     std::unordered_map<std::string, std::vector<Reading>> dictionary;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.starts_with(";;;"))
-            continue;
+        if (line.empty() || line[0] == '#' || line.starts_with(";;;")) continue;
         std::istringstream fields(line);
         std::string word;
         fields >> word;
-        if (const auto paren = word.find('('); paren != std::string::npos && paren > 0)
-            word.resize(paren);
+        if (const auto paren = word.find('('); paren != std::string::npos && paren > 0) word.resize(paren);
         Reading reading;
         for (std::string phoneme; fields >> phoneme;) {
-            if (phoneme == "#")
-                break;
-            while (!phoneme.empty() && phoneme.back() >= '0' && phoneme.back() <= '9')
-                phoneme.pop_back();
+            if (phoneme == "#") break;
+            while (!phoneme.empty() && phoneme.back() >= '0' && phoneme.back() <= '9') phoneme.pop_back();
             reading.push_back(phoneme);
         }
         dictionary[lower(word)].push_back(reading);
@@ -62,36 +55,29 @@ std::unordered_map<std::string, std::vector<Reading>> loadDictionary(const char*
 }
 
 // Our symbols as the dictionary writes them.
-Reading comparable(const std::vector<PhonemeClause>& clauses)
-{
+Reading comparable(const std::vector<PhonemeClause>& clauses) {
     Reading out;
     for (const PhonemeClause& clause : clauses)
         for (const std::string& p : clause.phonemes)
-            if (p != "_")
-                out.push_back(p == "AX" ? "AH" : p);
+            if (p != "_") out.push_back(p == "AX" ? "AH" : p);
     return out;
 }
 
-bool matches(const Reading& ours, const std::vector<Reading>& readings)
-{
+bool matches(const Reading& ours, const std::vector<Reading>& readings) {
     for (const Reading& r : readings)
-        if (r == ours)
-            return true;
+        if (r == ours) return true;
     return false;
 }
 
-std::string joined(const Reading& r)
-{
+std::string joined(const Reading& r) {
     std::string out;
-    for (const std::string& p : r)
-        out += (out.empty() ? "" : " ") + p;
+    for (const std::string& p : r) out += (out.empty() ? "" : " ") + p;
     return out;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::cerr << "usage: lexicon_accuracy CMUDICT WORDLIST [MISSES]\n";
         return 2;
@@ -107,14 +93,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::ofstream misses;
-    if (argc > 3)
-        misses.open(argv[3]);
+    if (argc > 3) misses.open(argv[3]);
 
     std::size_t known = 0, today = 0, rulesOnly = 0, withLexicon = 0;
     for (std::string word; std::getline(words, word);) {
         const auto entry = dictionary.find(lower(word));
-        if (word.empty() || entry == dictionary.end())
-            continue;
+        if (word.empty() || entry == dictionary.end()) continue;
         ++known;
         today += matches(comparable(G2P::convert(word)), entry->second);
         const std::vector<TextNorm::Clause> clauses = ListenerText::parse(word);
@@ -125,8 +109,7 @@ int main(int argc, char** argv)
         if (misses && !rulesRight && clauses.size() == 1 && clauses[0].words.size() == 1 &&
             !clauses[0].words[0].spell && clauses[0].words[0].w == entry->first) {
             misses << clauses[0].words[0].w;
-            for (const Reading& r : entry->second)
-                misses << '\t' << joined(r);
+            for (const Reading& r : entry->second) misses << '\t' << joined(r);
             misses << '\n';
         }
     }

@@ -16,7 +16,9 @@ std::string targetOf(const std::string& path) { return path == "-" ? "/dev/stdou
 }  // namespace
 
 AudioFileSink::AudioFileSink(const std::string& path, Format format)
-    : m_path(path), m_standardOutput(path == "-" || OutputFile::namesStandardOutput(path)), m_file(targetOf(path)),
+    : m_path(path),
+      m_standardOutput(path == "-" || OutputFile::namesStandardOutput(path)),
+      m_file(targetOf(path)),
       m_format(format) {
     if (m_format == Format::wav) {
         const auto header = WavWriter::header(std::nullopt);

@@ -58,26 +58,16 @@ struct Option {
 constexpr const char* number = Prosody::scale;
 
 constexpr Option options[] = {
-    {"--say", "a text", Scope::mode},
-    {"--say-file", "a path, or - for standard input", Scope::mode},
-    {"--voices", nullptr, Scope::mode},
-    {"--out", "a path, or - for standard output", Scope::speech},
-    {"--raw", nullptr, Scope::speech},
-    {"--voice", "a voice name", Scope::speech},
-    {"--rate", number, Scope::speech},
-    {"--pitch", number, Scope::speech},
-    {"--volume", number, Scope::speech},
-    {"--ssml", nullptr, Scope::speech},
-    {"--lines", nullptr, Scope::speech},
-    {"--exact", nullptr, Scope::speech},
-    {"--live", nullptr, Scope::speech},
-    {"--reading", "plain or full", Scope::speech},
-    {"--help", nullptr, Scope::information},
-    {"--version", nullptr, Scope::information},
-    {"--phonemes", nullptr, Scope::otherModes},
-    {"--render", nullptr, Scope::otherModes},
-    {"--snapshot", nullptr, Scope::otherModes},
-    {"--preset", nullptr, Scope::otherModes},
+    {"--say", "a text", Scope::mode},           {"--say-file", "a path, or - for standard input", Scope::mode},
+    {"--voices", nullptr, Scope::mode},         {"--out", "a path, or - for standard output", Scope::speech},
+    {"--raw", nullptr, Scope::speech},          {"--voice", "a voice name", Scope::speech},
+    {"--rate", number, Scope::speech},          {"--pitch", number, Scope::speech},
+    {"--volume", number, Scope::speech},        {"--ssml", nullptr, Scope::speech},
+    {"--lines", nullptr, Scope::speech},        {"--exact", nullptr, Scope::speech},
+    {"--live", nullptr, Scope::speech},         {"--reading", "plain or full", Scope::speech},
+    {"--help", nullptr, Scope::information},    {"--version", nullptr, Scope::information},
+    {"--phonemes", nullptr, Scope::otherModes}, {"--render", nullptr, Scope::otherModes},
+    {"--snapshot", nullptr, Scope::otherModes}, {"--preset", nullptr, Scope::otherModes},
     {"--text", nullptr, Scope::otherModes},
 };
 
@@ -165,8 +155,9 @@ private:
             if (!level)
                 refuse(std::string(name) + " takes " + number + ", not \"" + printablePath(value) + "\"");
             else
-                (name == "--rate" ? speech.prosody.rate : name == "--pitch" ? speech.prosody.pitch
-                                                                             : speech.prosody.volume) = *level;
+                (name == "--rate"    ? speech.prosody.rate
+                 : name == "--pitch" ? speech.prosody.pitch
+                                     : speech.prosody.volume) = *level;
         } else if (name == "--reading") {
             if (value == "plain")
                 speech.reading = SpeakOptions::Reading::plain;

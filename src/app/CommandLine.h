@@ -20,9 +20,9 @@ struct CommandLine {
         bool raw = false;                // --raw: samples without a WAV header
         // Every --voice in order: each must name a voice; the last one speaks.
         std::vector<std::string> voices;
-        Prosody prosody;                 // --rate, --pitch, --volume
-        bool ssml = false;               // --ssml
-        bool lines = false;              // --lines: every line an utterance
+        Prosody prosody;     // --rate, --pitch, --volume
+        bool ssml = false;   // --ssml
+        bool lines = false;  // --lines: every line an utterance
         // --exact or --live; without either, chosen by where the audio goes.
         std::optional<SpeakOptions::Rendering> rendering;
         SpeakOptions::Reading reading = SpeakOptions::Reading::full;  // --reading

@@ -90,8 +90,8 @@ int renderMode(const CommandLine& command) {
         return 1;
     }
     if (!toStandardOutput)
-        printLine("wrote " + printablePath(command.path) + "  dur=" + format("%.2f", stats.duration) + "s peak=" +
-                  format("%.3f", double(stats.peak)) + " rms=" + format("%.4f", stats.rms));
+        printLine("wrote " + printablePath(command.path) + "  dur=" + format("%.2f", stats.duration) +
+                  "s peak=" + format("%.3f", double(stats.peak)) + " rms=" + format("%.4f", stats.rms));
     return 0;
 }
 

@@ -161,20 +161,26 @@ int vantrel_set_threads(vantrel_engine* engine, int threads) {
     });
 }
 
-int vantrel_last_error(const vantrel_engine* engine) {
-    return engine ? engine->lastError : VANTREL_ERROR_BAD_ARGUMENT;
-}
+int vantrel_last_error(const vantrel_engine* engine) { return engine ? engine->lastError : VANTREL_ERROR_BAD_ARGUMENT; }
 
 const char* vantrel_strerror(int error) {
     switch (error) {
-    case VANTREL_ERROR_NONE: return "no error";
-    case VANTREL_ERROR_CANCELLED: return "cancelled";
-    case VANTREL_ERROR_BAD_ARGUMENT: return "bad argument";
-    case VANTREL_ERROR_UNKNOWN_VOICE: return "unknown voice";
-    case VANTREL_ERROR_OUT_OF_RANGE: return "out of range";
-    case VANTREL_ERROR_OUT_OF_MEMORY: return "out of memory";
-    case VANTREL_ERROR_TEXT_TOO_LONG: return "text too long";
-    default: return "unknown error";
+    case VANTREL_ERROR_NONE:
+        return "no error";
+    case VANTREL_ERROR_CANCELLED:
+        return "cancelled";
+    case VANTREL_ERROR_BAD_ARGUMENT:
+        return "bad argument";
+    case VANTREL_ERROR_UNKNOWN_VOICE:
+        return "unknown voice";
+    case VANTREL_ERROR_OUT_OF_RANGE:
+        return "out of range";
+    case VANTREL_ERROR_OUT_OF_MEMORY:
+        return "out of memory";
+    case VANTREL_ERROR_TEXT_TOO_LONG:
+        return "text too long";
+    default:
+        return "unknown error";
     }
 }
 

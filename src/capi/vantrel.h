@@ -71,46 +71,46 @@ typedef struct {
     size_t text_offset; /* bytes into the text given to vantrel_start */
     size_t text_length; /* bytes; 0 for a mark */
     uint64_t sample;    /* from the start of that text's audio */
-    const char *name;   /* a mark's name, else NULL */
+    const char* name;   /* a mark's name, else NULL */
 } vantrel_event;
 
 typedef struct {
-    const int16_t *samples; /* mono, VANTREL_SAMPLE_RATE */
+    const int16_t* samples; /* mono, VANTREL_SAMPLE_RATE */
     size_t sample_count;
-    const vantrel_event *events; /* the events whose sample falls in this chunk */
+    const vantrel_event* events; /* the events whose sample falls in this chunk */
     size_t event_count;
 } vantrel_chunk; /* valid until the next call on the engine */
 
 /* A new engine with the default voice (CLASSIC); NULL on failure. */
-VANTREL_API vantrel_engine *vantrel_new(void);
-VANTREL_API void vantrel_free(vantrel_engine *engine);
+VANTREL_API vantrel_engine* vantrel_new(void);
+VANTREL_API void vantrel_free(vantrel_engine* engine);
 
 /* The stock voices first, then the user's saved voices (read on first use). */
-VANTREL_API int vantrel_voice_count(vantrel_engine *engine);
+VANTREL_API int vantrel_voice_count(vantrel_engine* engine);
 /* NULL for an index out of range; valid as long as the engine. */
-VANTREL_API const char *vantrel_voice_name(vantrel_engine *engine, int index);
+VANTREL_API const char* vantrel_voice_name(vantrel_engine* engine, int index);
 /* By name, in any case: 0, or -1 for an unknown name (the voice stays). */
-VANTREL_API int vantrel_set_voice(vantrel_engine *engine, const char *name);
+VANTREL_API int vantrel_set_voice(vantrel_engine* engine, const char* name);
 /* -100..100 each, 0 the voice as it is: 0, or -1 when out of range (nothing changes). */
-VANTREL_API int vantrel_set_prosody(vantrel_engine *engine, int rate, int pitch, int volume);
+VANTREL_API int vantrel_set_prosody(vantrel_engine* engine, int rate, int pitch, int volume);
 
 /* Takes a copy of the text and returns at once, whatever its length; 0, or -1.
  * flags: any of VANTREL_SSML, VANTREL_LINES, VANTREL_LIVE, VANTREL_FULL_READING. */
-VANTREL_API int vantrel_start(vantrel_engine *engine, const char *text, size_t length, unsigned flags);
+VANTREL_API int vantrel_start(vantrel_engine* engine, const char* text, size_t length, unsigned flags);
 /* 1 a chunk, 0 finished, -1 cancelled (or an error). */
-VANTREL_API int vantrel_next(vantrel_engine *engine, vantrel_chunk *chunk);
+VANTREL_API int vantrel_next(vantrel_engine* engine, vantrel_chunk* chunk);
 /* From any thread: the vantrel_next in progress, or the next one, returns -1
  * within a few milliseconds (it stops within a block of work, at any stage,
  * live or exact); the engine is then ready for the next text. */
-VANTREL_API void vantrel_cancel(vantrel_engine *engine);
+VANTREL_API void vantrel_cancel(vantrel_engine* engine);
 
 /* Additions */
 
 /* Samples per chunk, 1024 unless set: 0, or -1 for 0 samples (the size is
  * then unchanged). */
-VANTREL_API int vantrel_set_chunk_samples(vantrel_engine *engine, size_t samples);
+VANTREL_API int vantrel_set_chunk_samples(vantrel_engine* engine, size_t samples);
 /* The library's version, "1.3.0". */
-VANTREL_API const char *vantrel_version(void);
+VANTREL_API const char* vantrel_version(void);
 /* How many threads render: 1 keeps all the work on the thread that calls
  * vantrel_next, and no thread is ever started (as a real-time caller, or a
  * host with many engines, may need); 2, the default, lets a thread of the
@@ -118,7 +118,7 @@ VANTREL_API const char *vantrel_version(void);
  * vantrel_free); more count as 2. The samples are the same either way. It
  * applies from the next utterance on: 0, or -1 for less than 1 (nothing
  * changes). */
-VANTREL_API int vantrel_set_threads(vantrel_engine *engine, int threads);
+VANTREL_API int vantrel_set_threads(vantrel_engine* engine, int threads);
 
 /* Why a call failed. Every call on an engine except vantrel_cancel sets its
  * last error: VANTREL_ERROR_NONE when the call succeeds (vantrel_next: a
@@ -133,10 +133,10 @@ enum {
     VANTREL_ERROR_TEXT_TOO_LONG = 6  /* a text longer than the engine can hold */
 };
 /* The error of the engine's last call; VANTREL_ERROR_BAD_ARGUMENT for NULL. */
-VANTREL_API int vantrel_last_error(const vantrel_engine *engine);
+VANTREL_API int vantrel_last_error(const vantrel_engine* engine);
 /* A short English description of an error, such as "unknown voice"; never
  * NULL, "unknown error" for a number that is none of the above. */
-VANTREL_API const char *vantrel_strerror(int error);
+VANTREL_API const char* vantrel_strerror(int error);
 
 #ifdef __cplusplus
 }

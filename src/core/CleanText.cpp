@@ -6,13 +6,11 @@ namespace vantrel {
 
 namespace {
 
-bool needsRewrite(std::string_view text)
-{
+bool needsRewrite(std::string_view text) {
     return !Unicode::isValidUtf8(text) || text.find("\xE2\x80") != std::string_view::npos;
 }
 
-std::string rewrite(std::string_view text, OffsetMap& sources)
-{
+std::string rewrite(std::string_view text, OffsetMap& sources) {
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t at = 0; at < text.size();) {
@@ -33,8 +31,7 @@ std::string rewrite(std::string_view text, OffsetMap& sources)
 
 }  // namespace
 
-CleanText::CleanText(std::string_view text) : m_text(text)
-{
+CleanText::CleanText(std::string_view text) : m_text(text) {
     if (needsRewrite(text)) {
         m_owned = rewrite(text, m_sources);
         m_text = m_owned;

@@ -85,8 +85,8 @@ void ControlPath::operator()(std::size_t begin, std::size_t end, ControlBlock& b
             s.noiseWidth(seg.nb, alphaFast);
         }
         if (i % tuningInterval == 0) {
-            block.settings[tuned++] = {{s.formant[0].y, s.formant[1].y, s.formant[2].y},
-                                       s.noiseCentre.y, s.noiseWidth.y};
+            block.settings[tuned++] = {
+                {s.formant[0].y, s.formant[1].y, s.formant[2].y}, s.noiseCentre.y, s.noiseWidth.y};
         }
     }
     block.updates = tuned;

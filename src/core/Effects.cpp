@@ -20,8 +20,7 @@ constexpr std::size_t effectParts = 16;
 }  // namespace
 
 template <class First, class Second>
-bool Effects::inTwoStages(std::size_t n, RenderControl* control, WorkerThread* worker, First&& first,
-                          Second&& second) {
+bool Effects::inTwoStages(std::size_t n, RenderControl* control, WorkerThread* worker, First&& first, Second&& second) {
     constexpr std::size_t effectBlock = block;
     constexpr std::size_t partSize = effectBlock / effectParts;
     return Pipeline::run<effectParts>(
@@ -43,18 +42,18 @@ bool Effects::inTwoStages(std::size_t n, RenderControl* control, WorkerThread* w
 std::size_t effectPasses(const SynthParams& p) { return p.flange > 0 ? 2 : 1; }
 
 std::optional<Applied> Effects::apply(std::span<double> samples, const SynthParams& p, double mixPeak,
-                                     RenderControl* control, WorkerThread* worker) {
+                                      RenderControl* control, WorkerThread* worker) {
     const std::size_t n = samples.size();
     double peak = 1e-9;
     if (p.flange > 0) {
         Dsp::Flanger flanger(p.flange);
-        const bool done = inTwoStages(
-            n, control, worker, Dsp::Flanger::delayAt, [&](std::size_t begin, std::size_t end, const double* delays) {
-                for (std::size_t k = begin; k < end; ++k) {
-                    samples[k] = flanger(samples[k], delays[k - begin]);
-                    peak = std::max(peak, std::abs(samples[k]));
-                }
-            });
+        const bool done = inTwoStages(n, control, worker, Dsp::Flanger::delayAt,
+                                      [&](std::size_t begin, std::size_t end, const double* delays) {
+                                          for (std::size_t k = begin; k < end; ++k) {
+                                              samples[k] = flanger(samples[k], delays[k - begin]);
+                                              peak = std::max(peak, std::abs(samples[k]));
+                                          }
+                                      });
         if (!done) return std::nullopt;
     } else {
         peak = std::max(peak, mixPeak);
@@ -65,18 +64,18 @@ std::optional<Applied> Effects::apply(std::span<double> samples, const SynthPara
     const double norm = std::tanh(p.drive);
     Dsp::DcBlocker dcBlocker;
     double saturatedPeak = 1e-9;
-    const bool saturated =
-        inTwoStages(n, control, worker, [&](std::size_t k) { return std::tanh(samples[k] * scale * p.drive) / norm; },
-                    [&](std::size_t begin, std::size_t end, const double* values) {
-                        Dsp::DcBlocker dc = dcBlocker;  // locals stay in registers
-                        double largest = saturatedPeak;
-                        for (std::size_t k = begin; k < end; ++k) {
-                            samples[k] = dc(values[k - begin]);
-                            largest = std::max(largest, std::abs(samples[k]));
-                        }
-                        dcBlocker = dc;
-                        saturatedPeak = largest;
-                    });
+    const bool saturated = inTwoStages(
+        n, control, worker, [&](std::size_t k) { return std::tanh(samples[k] * scale * p.drive) / norm; },
+        [&](std::size_t begin, std::size_t end, const double* values) {
+            Dsp::DcBlocker dc = dcBlocker;  // locals stay in registers
+            double largest = saturatedPeak;
+            for (std::size_t k = begin; k < end; ++k) {
+                samples[k] = dc(values[k - begin]);
+                largest = std::max(largest, std::abs(samples[k]));
+            }
+            dcBlocker = dc;
+            saturatedPeak = largest;
+        });
     if (!saturated) return std::nullopt;
     return Applied{peak, {saturatedPeak > peakLimit, peakLimit / saturatedPeak, n}};
 }

@@ -55,7 +55,7 @@ public:
     // through control first. mixPeak is the largest magnitude of the samples
     // as they come in.
     std::optional<Applied> apply(std::span<double> samples, const SynthParams& p, double mixPeak,
-                                RenderControl* control, WorkerThread* worker);
+                                 RenderControl* control, WorkerThread* worker);
 
 private:
     static constexpr std::size_t block = 32768;

@@ -74,8 +74,8 @@ UtteranceStream::Setup Engine::setup(const Options& options) const {
 }
 
 UtteranceStream::Tools Engine::tools() {
-    return {m_control, m_worker.get(), *m_ring, m_effects, m_buffer,
-            [this, params = setup({}).params] { return levelOf(params); }};
+    return {m_control, m_worker.get(), *m_ring,
+            m_effects, m_buffer,       [this, params = setup({}).params] { return levelOf(params); }};
 }
 
 // The next utterance of the text: the rest of one that was split, the text

@@ -74,7 +74,9 @@ public:
     // The longest exact utterance, in samples: a longer one is split at
     // clause ends (inside a clause only when one clause alone is longer). At
     // most, and unless set, the one-hour limit.
-    void setLongestUtterance(std::size_t samples) { m_longest = std::clamp<std::size_t>(samples, 1, Synth::maxSamples); }
+    void setLongestUtterance(std::size_t samples) {
+        m_longest = std::clamp<std::size_t>(samples, 1, Synth::maxSamples);
+    }
     // 1: every sample is computed on the caller's thread, and the engine's
     // own thread, if it had one, ends; 2 or more (the default 2): a second
     // thread of the engine's own shares the work. Samples are the same
@@ -115,12 +117,12 @@ private:
     std::size_t m_longest = Synth::maxSamples;
     bool m_ownThread = true;  // a second thread may share the work
 
-    std::unique_ptr<SpokenText> m_source;         // the text being spoken
-    std::optional<ClauseReader> m_reader;         // its utterance being read
-    std::unique_ptr<UtteranceStream> m_stream;    // and handed out
-    std::optional<Utterance> m_rest;              // what a split left for the next
-    std::uint64_t m_emitted = 0;                  // samples handed out before the current utterance
-    std::vector<float> m_values;                  // the current chunk
+    std::unique_ptr<SpokenText> m_source;       // the text being spoken
+    std::optional<ClauseReader> m_reader;       // its utterance being read
+    std::unique_ptr<UtteranceStream> m_stream;  // and handed out
+    std::optional<Utterance> m_rest;            // what a split left for the next
+    std::uint64_t m_emitted = 0;                // samples handed out before the current utterance
+    std::vector<float> m_values;                // the current chunk
     std::vector<std::int16_t> m_samples;
     std::vector<SpeechEvent> m_events;
 

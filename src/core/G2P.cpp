@@ -31,17 +31,13 @@ enum ClassBit : std::uint8_t {
     AtSet = 32,   // t s r d l z n j
 };
 
-constexpr std::array<std::uint8_t, 256> makeClasses()
-{
+constexpr std::array<std::uint8_t, 256> makeClasses() {
     std::array<std::uint8_t, 256> classes{};
-    for (int c = 'a'; c <= 'z'; ++c)
-        classes[c] |= Letter;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        classes[c] |= Letter;
+    for (int c = 'a'; c <= 'z'; ++c) classes[c] |= Letter;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[c] |= Letter;
     classes[kOtherLetter] |= Letter;
     const auto mark = [&classes](std::string_view members, std::uint8_t bit) {
-        for (char c : members)
-            classes[static_cast<std::uint8_t>(c)] |= bit;
+        for (char c : members) classes[static_cast<std::uint8_t>(c)] |= bit;
     };
     mark("aeiouy", Vow);
     mark("bdvgjlmnrwz", VoicedC);
@@ -60,8 +56,7 @@ bool isConsonant(std::uint8_t c) { return (CLASSES[c] & (Letter | Vow)) == Lette
 bool isPair(std::uint8_t a, std::uint8_t b, std::string_view pair) { return a == pair[0] && b == pair[1]; }
 
 // "ch" or "sh" for &, "th", "ch" or "sh" for @.
-bool isDigraph(char symbol, std::uint8_t a, std::uint8_t b)
-{
+bool isDigraph(char symbol, std::uint8_t a, std::uint8_t b) {
     return isPair(a, b, "ch") || isPair(a, b, "sh") || (symbol == '@' && isPair(a, b, "th"));
 }
 
@@ -70,27 +65,20 @@ bool inSingleSet(char symbol, std::uint8_t c) { return has(c, symbol == '&' ? Si
 constexpr std::array<std::string_view, 6> suffixes = {"ing", "ely", "er", "es", "ed", "e"};
 
 // Pattern symbols of exactly one character: ^ . + and literal characters.
-inline bool fitsSingle(char symbol, std::uint8_t c)
-{
-    if (symbol == '^')
-        return isConsonant(c);
-    if (symbol == '.')
-        return has(c, VoicedC);
-    if (symbol == '+')
-        return has(c, Front);
+inline bool fitsSingle(char symbol, std::uint8_t c) {
+    if (symbol == '^') return isConsonant(c);
+    if (symbol == '.') return has(c, VoicedC);
+    if (symbol == '+') return has(c, Front);
     return c == static_cast<std::uint8_t>(symbol);
 }
 
-Symbols splitSymbols(std::string_view text)
-{
+Symbols splitSymbols(std::string_view text) {
     Symbols symbols;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            symbols.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) symbols.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     return symbols;
@@ -112,24 +100,20 @@ struct IndexedRule {
 constexpr std::size_t kMaxMatch = 8;
 
 // The 8 bytes from p on, in the machine's byte order (words carry zero padding).
-std::uint64_t load8(const std::uint8_t* p)
-{
+std::uint64_t load8(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 // Rough cost of testing a context: the repeating symbols backtrack.
-int testCost(std::string_view pattern)
-{
+int testCost(std::string_view pattern) {
     int cost = 0;
-    for (char c : pattern)
-        cost += (c == '#' || c == ':' || c == '%') ? 8 : 1;
+    for (char c : pattern) cost += (c == '#' || c == ':' || c == '%') ? 8 : 1;
     return cost;
 }
 
-IndexedRule prepare(const Rule& rule)
-{
+IndexedRule prepare(const Rule& rule) {
     IndexedRule entry;
     entry.match = rule.m;
     std::uint8_t mask[kMaxMatch] = {};
@@ -148,19 +132,16 @@ IndexedRule prepare(const Rule& rule)
 }
 
 // Rules by the first character of their match string, in table order.
-const std::array<std::vector<IndexedRule>, 256>& ruleIndex()
-{
+const std::array<std::vector<IndexedRule>, 256>& ruleIndex() {
     static const auto index = [] {
         std::array<std::vector<IndexedRule>, 256> byFirst;
-        for (const Rule& rule : rules())
-            byFirst[static_cast<std::uint8_t>(rule.m[0])].push_back(prepare(rule));
+        for (const Rule& rule : rules()) byFirst[static_cast<std::uint8_t>(rule.m[0])].push_back(prepare(rule));
         return byFirst;
     }();
     return index;
 }
 
-const std::unordered_map<std::string_view, Symbols>& exceptions()
-{
+const std::unordered_map<std::string_view, Symbols>& exceptions() {
     static const auto lexicon = [] {
         constexpr std::pair<std::string_view, std::string_view> entries[] = {
             {"a", "AX"},
@@ -187,24 +168,43 @@ const std::unordered_map<std::string_view, Symbols>& exceptions()
             {"oscilloscope", "AX S IH L AX S K OW P"},
         };
         std::unordered_map<std::string_view, Symbols> map;
-        for (const auto& [word, phonemes] : entries)
-            map.emplace(word, splitSymbols(phonemes));
+        for (const auto& [word, phonemes] : entries) map.emplace(word, splitSymbols(phonemes));
         return map;
     }();
     return lexicon;
 }
 
 // Names of the letters a to z.
-const std::array<Symbols, 26>& letterNames()
-{
+const std::array<Symbols, 26>& letterNames() {
     static const auto names = [] {
-        constexpr std::array<std::string_view, 26> spoken = {
-            "EY",   "B IY", "S IY", "D IY", "IY",   "EH F", "JH IY", "EY CH", "AY",
-            "JH EY", "K EY", "EH L", "EH M", "EH N", "OW",  "P IY", "K Y UW", "AA R",
-            "EH S", "T IY", "Y UW", "V IY", "D AH B AX L Y UW", "EH K S", "W AY", "Z IY"};
+        constexpr std::array<std::string_view, 26> spoken = {"EY",
+                                                             "B IY",
+                                                             "S IY",
+                                                             "D IY",
+                                                             "IY",
+                                                             "EH F",
+                                                             "JH IY",
+                                                             "EY CH",
+                                                             "AY",
+                                                             "JH EY",
+                                                             "K EY",
+                                                             "EH L",
+                                                             "EH M",
+                                                             "EH N",
+                                                             "OW",
+                                                             "P IY",
+                                                             "K Y UW",
+                                                             "AA R",
+                                                             "EH S",
+                                                             "T IY",
+                                                             "Y UW",
+                                                             "V IY",
+                                                             "D AH B AX L Y UW",
+                                                             "EH K S",
+                                                             "W AY",
+                                                             "Z IY"};
         std::array<Symbols, 26> table;
-        for (std::size_t i = 0; i < spoken.size(); ++i)
-            table[i] = splitSymbols(spoken[i]);
+        for (std::size_t i = 0; i < spoken.size(); ++i) table[i] = splitSymbols(spoken[i]);
         return table;
     }();
     return names;
@@ -220,8 +220,7 @@ struct Scratch {
 };
 
 // One code per character of the word, between two blanks.
-Codes buildCodes(std::string_view word, Scratch& s)
-{
+Codes buildCodes(std::string_view word, Scratch& s) {
     s.codes.clear();
     s.codes.push_back(' ');
     if (Unicode::isAscii(word)) {
@@ -248,27 +247,21 @@ Codes buildCodes(std::string_view word, Scratch& s)
     return s.word();
 }
 
-void append(const Symbols& symbols, std::vector<std::string>& out)
-{
-    for (std::string_view symbol : symbols)
-        out.emplace_back(symbol);
+void append(const Symbols& symbols, std::vector<std::string>& out) {
+    for (std::string_view symbol : symbols) out.emplace_back(symbol);
 }
 
 // The ending "'s" after a word's last sound: "-iz" after a hiss, "-s" after
 // a voiceless sound, "-z" after the others.
-std::string_view possessiveEnding(std::string_view last)
-{
+std::string_view possessiveEnding(std::string_view last) {
     for (std::string_view hiss : {"S", "Z", "SH", "ZH", "CH", "JH"})
-        if (last == hiss)
-            return "IH Z";
+        if (last == hiss) return "IH Z";
     for (std::string_view voiceless : {"P", "T", "K", "F", "TH"})
-        if (last == voiceless)
-            return "S";
+        if (last == voiceless) return "S";
     return "Z";
 }
 
-void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s, Lexicon choice)
-{
+void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s, Lexicon choice) {
     if (choice == Lexicon::listener) {
         if (const std::optional<std::string_view> phonemes = ListenerLexicon::find(word)) {
             append(splitSymbols(*phonemes), out);
@@ -278,8 +271,7 @@ void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s
         if (word.size() > 2 && word.ends_with("'s")) {
             const std::size_t before = out.size();
             appendWord(word.substr(0, word.size() - 2), out, s, choice);
-            if (out.size() > before)
-                append(splitSymbols(possessiveEnding(out.back())), out);
+            if (out.size() > before) append(splitSymbols(possessiveEnding(out.back())), out);
             return;
         }
     }
@@ -297,14 +289,12 @@ void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s
         const std::uint64_t ahead = load8(codes.data() + i);
         for (const IndexedRule& rule : index[codes[i]]) {
             const int length = static_cast<int>(rule.match.size());
-            if ((ahead & rule.mask) != rule.value || i + length > n)
-                continue;
+            if ((ahead & rule.mask) != rule.value || i + length > n) continue;
             const auto leftHolds = [&] {
                 return rule.left.empty() || matchLeft(codes, i, rule.left, static_cast<int>(rule.left.size()) - 1);
             };
             const auto rightHolds = [&] { return rule.right.empty() || matchRight(codes, i + length, rule.right, 0); };
-            if (rule.rightFirst ? !(rightHolds() && leftHolds()) : !(leftHolds() && rightHolds()))
-                continue;
+            if (rule.rightFirst ? !(rightHolds() && leftHolds()) : !(leftHolds() && rightHolds())) continue;
             append(rule.symbols, out);
             advance = length;
             break;
@@ -313,62 +303,47 @@ void appendWord(std::string_view word, std::vector<std::string>& out, Scratch& s
     }
 }
 
-void appendSpelling(std::string_view word, std::vector<std::string>& out, Scratch& s)
-{
+void appendSpelling(std::string_view word, std::vector<std::string>& out, Scratch& s) {
     const Codes codes = buildCodes(word, s);
     const std::size_t start = out.size();
     for (std::size_t i = 1; i + 1 < codes.size(); ++i) {
         const std::uint8_t c = codes[i];
-        if (c < 'a' || c > 'z')
-            continue;
+        if (c < 'a' || c > 'z') continue;
         append(letterNames()[c - 'a'], out);
         out.emplace_back("_");
     }
-    if (out.size() > start)
-        out.pop_back();
+    if (out.size() > start) out.pop_back();
 }
 
 }  // namespace
 
-bool matchLeft(Codes word, int b, std::string_view pattern, int e)
-{
+bool matchLeft(Codes word, int b, std::string_view pattern, int e) {
     for (;;) {
         while (e >= 0 && pattern[e] == ' ') {
-            if (b > 0 && isLetter(word[b - 1]))
-                return false;
+            if (b > 0 && isLetter(word[b - 1])) return false;
             --e;
         }
-        if (e < 0)
-            return true;
+        if (e < 0) return true;
         const char c = pattern[e];
         switch (c) {
         case '#':
-            if (b == 0)
-                return false;
+            if (b == 0) return false;
             for (;;) {
-                if (!has(word[b - 1], Vow))
-                    return false;
-                if (matchLeft(word, b - 1, pattern, e - 1))
-                    return true;
-                if (--b == 0)
-                    return false;
+                if (!has(word[b - 1], Vow)) return false;
+                if (matchLeft(word, b - 1, pattern, e - 1)) return true;
+                if (--b == 0) return false;
             }
         case ':':
-            if (matchLeft(word, b, pattern, e - 1))
-                return true;
+            if (matchLeft(word, b, pattern, e - 1)) return true;
             for (; b > 0; --b) {
-                if (!isConsonant(word[b - 1]))
-                    return false;
-                if (matchLeft(word, b - 1, pattern, e - 1))
-                    return true;
+                if (!isConsonant(word[b - 1])) return false;
+                if (matchLeft(word, b - 1, pattern, e - 1)) return true;
             }
             return false;
         case '&':
         case '@':
-            if (b == 0)
-                return false;
-            if (b >= 2 && isDigraph(c, word[b - 2], word[b - 1]) && matchLeft(word, b - 2, pattern, e - 1))
-                return true;
+            if (b == 0) return false;
+            if (b >= 2 && isDigraph(c, word[b - 2], word[b - 1]) && matchLeft(word, b - 2, pattern, e - 1)) return true;
             return inSingleSet(c, word[b - 1]) && matchLeft(word, b - 1, pattern, e - 1);
         default:  // ^ . + and literal characters (% included)
             if (b > 0 && fitsSingle(c, word[b - 1])) {
@@ -381,45 +356,34 @@ bool matchLeft(Codes word, int b, std::string_view pattern, int e)
     }
 }
 
-bool matchRight(Codes word, int pos, std::string_view pattern, std::size_t j)
-{
+bool matchRight(Codes word, int pos, std::string_view pattern, std::size_t j) {
     const int n = static_cast<int>(word.size());
     for (;;) {
-        if (j == pattern.size())
-            return true;
+        if (j == pattern.size()) return true;
         const char c = pattern[j++];
         switch (c) {
         case ' ':
-            if (pos < n && isLetter(word[pos]))
-                return false;
+            if (pos < n && isLetter(word[pos])) return false;
             continue;
         case '#':
-            if (pos >= n)
-                return false;
+            if (pos >= n) return false;
             for (;;) {
-                if (!has(word[pos], Vow))
-                    return false;
-                if (matchRight(word, pos + 1, pattern, j))
-                    return true;
-                if (++pos == n)
-                    return false;
+                if (!has(word[pos], Vow)) return false;
+                if (matchRight(word, pos + 1, pattern, j)) return true;
+                if (++pos == n) return false;
             }
         case ':':
-            if (matchRight(word, pos, pattern, j))
-                return true;
+            if (matchRight(word, pos, pattern, j)) return true;
             while (pos < n) {
-                if (!isConsonant(word[pos]))
-                    return false;
-                if (matchRight(word, ++pos, pattern, j))
-                    return true;
+                if (!isConsonant(word[pos])) return false;
+                if (matchRight(word, ++pos, pattern, j)) return true;
             }
             return false;
         case '&':
         case '@':
             if (pos + 1 < n && isDigraph(c, word[pos], word[pos + 1]) && matchRight(word, pos + 2, pattern, j))
                 return true;
-            if (pos >= n)
-                return false;
+            if (pos >= n) return false;
             return inSingleSet(c, word[pos]) && matchRight(word, pos + 1, pattern, j);
         case '%':
             for (std::string_view ending : suffixes) {
@@ -439,29 +403,23 @@ bool matchRight(Codes word, int pos, std::string_view pattern, std::size_t j)
     }
 }
 
-std::vector<std::string> wordToPhonemes(std::string_view word, Lexicon lexicon)
-{
+std::vector<std::string> wordToPhonemes(std::string_view word, Lexicon lexicon) {
     std::vector<std::string> out;
     Scratch scratch;
     appendWord(word, out, scratch, lexicon);
     return out;
 }
 
-std::vector<std::string> spellWord(std::string_view word)
-{
+std::vector<std::string> spellWord(std::string_view word) {
     std::vector<std::string> out;
     Scratch scratch;
     appendSpelling(word, out, scratch);
     return out;
 }
 
-std::vector<PhonemeClause> convert(std::string_view text)
-{
-    return convert(TextNorm::parse(text));
-}
+std::vector<PhonemeClause> convert(std::string_view text) { return convert(TextNorm::parse(text)); }
 
-std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses, Lexicon lexicon)
-{
+std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses, Lexicon lexicon) {
     std::vector<PhonemeClause> result;
     result.reserve(clauses.size());
     Scratch scratch;
@@ -472,14 +430,12 @@ std::vector<PhonemeClause> convert(const std::vector<TextNorm::Clause>& clauses,
         out.endAt = clause.endAt;
         out.words.reserve(clause.words.size());
         std::size_t estimate = 0;  // about one symbol per letter, one gap per word
-        for (const TextNorm::Word& word : clause.words)
-            estimate += word.w.size() + 1;
+        for (const TextNorm::Word& word : clause.words) estimate += word.w.size() + 1;
         out.phonemes.reserve(estimate);
         for (const TextNorm::Word& word : clause.words) {
             // A gap goes in only if the word turns out to yield symbols.
             const std::size_t mark = out.phonemes.size();
-            if (mark > 0)
-                out.phonemes.emplace_back("_");
+            if (mark > 0) out.phonemes.emplace_back("_");
             const std::size_t before = out.phonemes.size();
             if (word.spell)
                 appendSpelling(word.w, out.phonemes, scratch);

@@ -19,8 +19,8 @@ namespace vantrel {
 namespace ListenerText {
 namespace {
 
-using TextNorm::Word;
 using NumberWords::Words;
+using TextNorm::Word;
 using namespace ReadingChars;
 using SpokenWords::sayLetters;
 using SpokenWords::sayPictograph;
@@ -29,10 +29,8 @@ using SpokenWords::sayReading;
 // ---- characters -----------------------------------------------------------
 
 // The code point that ends at byte end, and where it begins.
-UChar32 decodeBefore(std::string_view s, std::size_t& end)
-{
-    if (static_cast<unsigned char>(s[end - 1]) < 0x80)
-        return static_cast<unsigned char>(s[--end]);
+UChar32 decodeBefore(std::string_view s, std::size_t& end) {
+    if (static_cast<unsigned char>(s[end - 1]) < 0x80) return static_cast<unsigned char>(s[--end]);
     UChar32 c = 0;
     auto at = static_cast<std::int32_t>(end);
     U8_PREV(reinterpret_cast<const std::uint8_t*>(s.data()), 0, at, c);
@@ -40,64 +38,69 @@ UChar32 decodeBefore(std::string_view s, std::size_t& end)
     return c < 0 ? 0xFFFD : c;
 }
 
-bool isSpace(UChar32 c)
-{
-    if (c < 0x80)
-        return c == ' ' || (c >= '\t' && c <= '\r');
+bool isSpace(UChar32 c) {
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
     return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
-
-bool isMark(UChar32 c)
-{
+bool isMark(UChar32 c) {
     const auto type = u_charType(c);
     return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
-bool isLetter(UChar32 c)
-{
-    if (c < 0x80)
-        return isAsciiLetter(c);
+bool isLetter(UChar32 c) {
+    if (c < 0x80) return isAsciiLetter(c);
     return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || isMark(c);
 }
 
 // The value of a decimal digit of any script, or -1.
-int digitValue(UChar32 c)
-{
-    if (c < 0x80)
-        return isAsciiDigit(c) ? c - '0' : -1;
+int digitValue(UChar32 c) {
+    if (c < 0x80) return isAsciiDigit(c) ? c - '0' : -1;
     return u_charType(c) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(c) : -1;
 }
 
-bool isPictograph(UChar32 c)
-{
+bool isPictograph(UChar32 c) {
     return c >= 0x80 && (u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) || isRegionalIndicator(c));
 }
 
 // Punctuation that ends a token's clause, as the character it closes with.
-char closing(UChar32 c)
-{
+char closing(UChar32 c) {
     switch (c) {
-    case '.': case 0x2026: case 0x3002: return '.';
-    case '!': case 0xFF01: case 0x203C: return '!';
-    case '?': case 0xFF1F: case 0x2047: case 0x2048: case 0x2049: return '?';
-    case ',': case ';': case ':': case 0xFF0C: case 0xFF1B: case 0xFF1A: case 0x3001: return ',';
-    default: return 0;
+    case '.':
+    case 0x2026:
+    case 0x3002:
+        return '.';
+    case '!':
+    case 0xFF01:
+    case 0x203C:
+        return '!';
+    case '?':
+    case 0xFF1F:
+    case 0x2047:
+    case 0x2048:
+    case 0x2049:
+        return '?';
+    case ',':
+    case ';':
+    case ':':
+    case 0xFF0C:
+    case 0xFF1B:
+    case 0xFF1A:
+    case 0x3001:
+        return ',';
+    default:
+        return 0;
     }
 }
 
-bool isCloser(UChar32 c)
-{
-    if (c < 0x80)
-        return c == ')' || c == ']' || c == '}' || c == '"' || c == '\'';
+bool isCloser(UChar32 c) {
+    if (c < 0x80) return c == ')' || c == ']' || c == '}' || c == '"' || c == '\'';
     const auto type = u_charType(c);
     return type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION;
 }
 
-bool isOpener(UChar32 c)
-{
-    if (c < 0x80)
-        return c == '(' || c == '[' || c == '{' || c == '"';
+bool isOpener(UChar32 c) {
+    if (c < 0x80) return c == '(' || c == '[' || c == '{' || c == '"';
     const auto type = u_charType(c);
     return type == U_START_PUNCTUATION || type == U_INITIAL_PUNCTUATION || c == 0xBF || c == 0xA1;
 }
@@ -116,8 +119,7 @@ bool isInitialism(std::string_view core);
 // Splits a token into its core and what closes it. An abbreviation's own
 // full stop ("Dr.", "e.g.") does not close the clause unless the table says
 // it ends sentences.
-Token makeToken(std::string_view text, std::size_t begin, std::size_t end)
-{
+Token makeToken(std::string_view text, std::size_t begin, std::size_t end) {
     Token t{begin, end, begin, end, 0, false};
     bool question = false, exclamation = false, fullStop = false, phrase = false;
     std::size_t at = end;
@@ -125,8 +127,7 @@ Token makeToken(std::string_view text, std::size_t begin, std::size_t end)
         std::size_t before = at;
         const UChar32 c = decodeBefore(text, before);
         const char kind = closing(c);
-        if (!kind && !isCloser(c))
-            break;
+        if (!kind && !isCloser(c)) break;
         question |= kind == '?';
         exclamation |= kind == '!';
         fullStop |= kind == '.';
@@ -141,8 +142,7 @@ Token makeToken(std::string_view text, std::size_t begin, std::size_t end)
         const UChar32 c = decodeAt(text, next);
         // An apostrophe opens a quote, but not the '80s.
         const bool quote = c == '\'' && !(next < t.coreEnd && isAsciiDigit(static_cast<unsigned char>(text[next])));
-        if (!isOpener(c) && !quote)
-            break;
+        if (!isOpener(c) && !quote) break;
         opened |= c == '(' || c == '[';
         from = t.coreBegin = next;
     }
@@ -160,8 +160,7 @@ Token makeToken(std::string_view text, std::size_t begin, std::size_t end)
                 const UChar32 c = decodeAt(text, k);
                 otherStop |= closing(c) == '.';
             }
-            if (!(abbreviation && abbreviation->closes))
-                fullStop = otherStop;
+            if (!(abbreviation && abbreviation->closes)) fullStop = otherStop;
         }
     }
     if (question)
@@ -176,13 +175,10 @@ Token makeToken(std::string_view text, std::size_t begin, std::size_t end)
 }
 
 // Single letters parted by full stops: "U.S", "e.g", "a.k.a".
-bool isInitialism(std::string_view core)
-{
-    if (core.size() < 3 || core.size() % 2 == 0)
-        return false;
+bool isInitialism(std::string_view core) {
+    if (core.size() < 3 || core.size() % 2 == 0) return false;
     for (std::size_t i = 0; i < core.size(); ++i)
-        if (i % 2 == 0 ? !isAsciiLetter(static_cast<unsigned char>(core[i])) : core[i] != '.')
-            return false;
+        if (i % 2 == 0 ? !isAsciiLetter(static_cast<unsigned char>(core[i])) : core[i] != '.') return false;
     return true;
 }
 
@@ -194,8 +190,7 @@ struct Atom {
     std::string value;      // digits: the ASCII digits
 };
 
-std::vector<Atom> atomsOf(std::string_view core)
-{
+std::vector<Atom> atomsOf(std::string_view core) {
     std::vector<Atom> atoms;
     std::size_t i = 0;
     while (i < core.size()) {
@@ -209,13 +204,13 @@ std::vector<Atom> atomsOf(std::string_view core)
                                    i < core.size() && isLetter(static_cast<unsigned char>(core[i])))) {
             if (atoms.empty() || atoms.back().kind != Atom::letters)
                 atoms.push_back({Atom::letters, core.substr(start, 0), {}});
-        } else if (isPictograph(c) || (isPictographPart(c) && !atoms.empty() && atoms.back().kind == Atom::pictograph)) {
+        } else if (isPictograph(c) ||
+                   (isPictographPart(c) && !atoms.empty() && atoms.back().kind == Atom::pictograph)) {
             // A joiner or a second regional indicator continues the sequence.
             const bool continues = !atoms.empty() && atoms.back().kind == Atom::pictograph &&
                                    (isPictographPart(c) || atoms.back().text.ends_with("\u200D") ||
                                     (isRegionalIndicator(c) && atoms.back().text.size() == 4));
-            if (!continues)
-                atoms.push_back({Atom::pictograph, core.substr(start, 0), {}});
+            if (!continues) atoms.push_back({Atom::pictograph, core.substr(start, 0), {}});
         } else {
             atoms.push_back({Atom::symbol, core.substr(start, 0), {}});
         }
@@ -231,29 +226,23 @@ bool isMinus(const Atom& a) { return isSymbol(a, "-") || isSymbol(a, "\u2212"); 
 
 // ---- what the reader says -----------------------------------------------------
 
-void sayWords(const Words& words, std::vector<Word>& out)
-{
-    for (std::string_view w : words)
-        out.push_back({std::string(w), false, 0, 0});
+void sayWords(const Words& words, std::vector<Word>& out) {
+    for (std::string_view w : words) out.push_back({std::string(w), false, 0, 0});
 }
 
 // A number sign such as "½" or "③": its value; false for any other character.
-bool sayNumberSign(std::string_view sign, std::vector<Word>& out)
-{
+bool sayNumberSign(std::string_view sign, std::vector<Word>& out) {
     std::size_t i = 0;
     const UChar32 c = decodeAt(sign, i);
     const double v = u_getNumericValue(c);
-    if (i != sign.size() || v == U_NO_NUMERIC_VALUE || v < 0 || v > 1e15)
-        return false;
+    if (i != sign.size() || v == U_NO_NUMERIC_VALUE || v < 0 || v > 1e15) return false;
     Words w;
     for (std::uint64_t d = 1; d <= 16; ++d) {
         const double n = v * double(d);
-        if (n - double(std::uint64_t(n + 0.5)) > 1e-9 || double(std::uint64_t(n + 0.5)) - n > 1e-9)
-            continue;
+        if (n - double(std::uint64_t(n + 0.5)) > 1e-9 || double(std::uint64_t(n + 0.5)) - n > 1e-9) continue;
         const auto top = std::uint64_t(n + 0.5);
         NumberWords::cardinal(top, w);
-        if (d > 1)
-            NumberWords::denominator(d, top != 1, w);
+        if (d > 1) NumberWords::denominator(d, top != 1, w);
         sayWords(w, out);
         return true;
     }
@@ -275,16 +264,15 @@ struct Plain {
     std::optional<std::uint64_t> value() const { return hasFraction ? std::nullopt : NumberWords::value(integer); }
 };
 
-std::optional<Plain> plainAt(const std::vector<Atom>& a, std::size_t k)
-{
+std::optional<Plain> plainAt(const std::vector<Atom>& a, std::size_t k) {
     Plain p;
     if (k < a.size() && a[k].kind == Atom::digits) {
         p.integer = a[k].value;
         p.next = k + 1;
         // Groups of three after commas: "1,234,567".
         std::size_t j = p.next;
-        while (p.integer.size() <= 3 + (p.grouped ? p.integer.size() : 0) && j + 1 < a.size() &&
-               isSymbol(a[j], ",") && a[j + 1].kind == Atom::digits && a[j + 1].value.size() == 3) {
+        while (p.integer.size() <= 3 + (p.grouped ? p.integer.size() : 0) && j + 1 < a.size() && isSymbol(a[j], ",") &&
+               a[j + 1].kind == Atom::digits && a[j + 1].value.size() == 3) {
             p.integer += a[j + 1].value;
             p.grouped = true;
             j += 2;
@@ -303,26 +291,22 @@ std::optional<Plain> plainAt(const std::vector<Atom>& a, std::size_t k)
     return p;
 }
 
-void sayPlain(const Plain& p, Words& w)
-{
-    if (!p.integer.empty())
-        NumberWords::integer(p.integer, w);
-    if (p.hasFraction)
-        NumberWords::fraction(p.fraction, w);
+void sayPlain(const Plain& p, Words& w) {
+    if (!p.integer.empty()) NumberWords::integer(p.integer, w);
+    if (p.hasFraction) NumberWords::fraction(p.fraction, w);
 }
 
 // What a token was, as far as the next token of its clause cares.
 struct Seen {
-    std::string lower;              // its core in lower case
-    bool capitalized = false;       // a word such as "Henry": a capital, then lower case
-    bool first = true;              // it began its clause
-    bool dayOfMonth = false;        // a day after a month: "January 5"
-    std::optional<bool> count;      // it ended in a plain number: whether that is one
-    bool hour = false;              // a time or a number that can be an hour, for "am"
+    std::string lower;          // its core in lower case
+    bool capitalized = false;   // a word such as "Henry": a capital, then lower case
+    bool first = true;          // it began its clause
+    bool dayOfMonth = false;    // a day after a month: "January 5"
+    std::optional<bool> count;  // it ended in a plain number: whether that is one
+    bool hour = false;          // a time or a number that can be an hour, for "am"
 };
 
-const char* monthName(std::uint64_t m)
-{
+const char* monthName(std::uint64_t m) {
     static constexpr const char* names[] = {"january", "february", "march",     "april",   "may",      "june",
                                             "july",    "august",   "september", "october", "november", "december"};
     return names[m - 1];
@@ -332,9 +316,7 @@ class TokenReader {
 public:
     TokenReader(const std::vector<Atom>& atoms, std::string_view core, const Seen& previous, bool bracketed,
                 std::string_view nextLower, std::vector<Word>& out)
-        : a(atoms), core(core), prev(previous), bracketed(bracketed), nextLower(nextLower), out(out)
-    {
-    }
+        : a(atoms), core(core), prev(previous), bracketed(bracketed), nextLower(nextLower), out(out) {}
 
     // Reads every atom; what the token was goes to seen.
     void read(Seen& seen);
@@ -357,19 +339,14 @@ private:
     bool tookNextToken = false;
 };
 
-bool TokenReader::yearContext() const
-{
-    return bracketed || prev.dayOfMonth || ReadingTables::isYearWord(prev.lower);
-}
+bool TokenReader::yearContext() const { return bracketed || prev.dayOfMonth || ReadingTables::isYearWord(prev.lower); }
 
 void TokenReader::sayMoney(const Plain& p, const ReadingTables::Currency& c, std::optional<std::string_view> scale,
-                           Words& w)
-{
+                           Words& w) {
     const bool cents = !scale && p.hasFraction && !c.minorPlural.empty() && p.fraction.size() <= 2;
     if (!cents) {
         sayPlain(p, w);
-        if (scale)
-            w.push_back(*scale);
+        if (scale) w.push_back(*scale);
         w.push_back(p.isOne() && !scale ? c.singular : c.plural);
         return;
     }
@@ -381,8 +358,7 @@ void TokenReader::sayMoney(const Plain& p, const ReadingTables::Currency& c, std
         w.push_back(p.integer == "1" ? c.singular : c.plural);
     }
     if (minorValue != 0 || !major) {
-        if (major)
-            w.push_back("and");
+        if (major) w.push_back("and");
         NumberWords::cardinal(minorValue, w);
         w.push_back(minorValue == 1 ? c.minorSingular : c.minorPlural);
     }
@@ -391,8 +367,7 @@ void TokenReader::sayMoney(const Plain& p, const ReadingTables::Currency& c, std
 // The readings of what may follow a number directly: an ordinal's ending,
 // am or pm, a unit, a currency sign, a decade's s.
 bool TokenReader::suffix(std::string_view rest, const Plain& last, const ReadingTables::Currency* money, Words& w,
-                         bool& moneySaid)
-{
+                         bool& moneySaid) {
     if (last.isInteger() && ReadingTables::isOrdinalSuffix(rest)) {
         NumberWords::ordinalizeLast(w);
         return true;
@@ -419,14 +394,12 @@ bool TokenReader::suffix(std::string_view rest, const Plain& last, const Reading
 }
 
 // A number and all that belongs to it, from atom k; the atom after it.
-std::size_t TokenReader::number(std::size_t k, Seen& seen)
-{
+std::size_t TokenReader::number(std::size_t k, Seen& seen) {
     Words w;
     const std::size_t start = k;
     // Signs and marks before it: "-5", "~5", "#1", "$5", "-$5", "$-5"; not
     // after letters or digits, where a dash only parts them ("COVID-19").
-    if (a[k].kind == Atom::symbol && k > 0 && a[k - 1].kind != Atom::symbol)
-        return start;
+    if (a[k].kind == Atom::symbol && k > 0 && a[k - 1].kind != Atom::symbol) return start;
     bool minus = false, plus = false, about = false, hash = false;
     const ReadingTables::Currency* money = nullptr;
     for (; k < a.size() && a[k].kind == Atom::symbol; ++k) {
@@ -444,16 +417,11 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
             break;
     }
     std::optional<Plain> p = plainAt(a, k);
-    if (!p)
-        return start;
-    if (about)
-        w.push_back("about");
-    if (minus)
-        w.push_back("minus");
-    if (plus)
-        w.push_back("plus");
-    if (hash)
-        w.push_back("number");
+    if (!p) return start;
+    if (about) w.push_back("about");
+    if (minus) w.push_back("minus");
+    if (plus) w.push_back("plus");
+    if (hash) w.push_back("number");
     const bool signedNumber = minus || plus || money;
     k = p->next;
     Plain last = *p;
@@ -472,8 +440,8 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
             NumberWords::cardinal(hour, w);
             std::size_t j = k + 2;
             const bool seconds = at(j) && isSymbol(*at(j), ":") && isDigits(j + 1, 2);
-            const std::string_view rest = core.substr(static_cast<std::size_t>(
-                (seconds ? a[j + 1].text.end() : a[k + 1].text.end()) - core.begin()));
+            const std::string_view rest = core.substr(
+                static_cast<std::size_t>((seconds ? a[j + 1].text.end() : a[k + 1].text.end()) - core.begin()));
             if (minutes == 0 && !seconds) {
                 // "14:00" fourteen hundred, "9:00" nine o'clock, "9:00 pm" nine p m.
                 if (hour == 0 || hour > 12)
@@ -481,8 +449,7 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
                 else if (!ReadingTables::dayHalf(rest) && !ReadingTables::dayHalf(nextLower))
                     w.push_back("o'clock");
             } else {
-                if (minutes < 10)
-                    w.push_back("oh");
+                if (minutes < 10) w.push_back("oh");
                 NumberWords::cardinal(minutes, w);
             }
             if (seconds && value(j + 1) != 0) {
@@ -490,8 +457,7 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
                 NumberWords::cardinal(value(j + 1), w);
                 w.push_back(value(j + 1) == 1 ? "second" : "seconds");
             }
-            if (seconds)
-                j += 2;
+            if (seconds) j += 2;
             sayWords(w, out);
             w.clear();
             if (const auto half = ReadingTables::dayHalf(rest)) {
@@ -550,8 +516,8 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
             sayWords(w, out);
             return k + 2;
         }
-        const bool fraction = top < bottom && bottom >= 2 && (bottom <= 10 || bottom == 16 || bottom == 32 ||
-                                                              bottom == 64 || bottom == 100);
+        const bool fraction = top < bottom && bottom >= 2 &&
+                              (bottom <= 10 || bottom == 16 || bottom == 32 || bottom == 64 || bottom == 100);
         if (fraction)
             NumberWords::denominator(bottom, top != 1, w);
         else {
@@ -564,8 +530,7 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
 
     if (p->hasFraction && at(k) && isSymbol(*at(k), ".") && isDigits(k + 1)) {
         // A version: 1.3.0, every part a number.
-        if (!p->integer.empty())
-            NumberWords::integer(p->integer, w);
+        if (!p->integer.empty()) NumberWords::integer(p->integer, w);
         w.push_back("point");
         NumberWords::integer(p->fraction, w);
         while (at(k) && isSymbol(*at(k), ".") && isDigits(k + 1)) {
@@ -577,23 +542,20 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
         return k;
     }
 
-    const bool year = p->isInteger() && !p->grouped && !signedNumber && p->integer.size() == 4 &&
-                      *p->value() >= 1100 && *p->value() <= 2099;
+    const bool year = p->isInteger() && !p->grouped && !signedNumber && p->integer.size() == 4 && *p->value() >= 1100 &&
+                      *p->value() <= 2099;
     // Numbers joined by dashes: a telephone number's groups of digits, or a range.
     std::size_t groups = 0;
-    while (at(k + 2 * groups) && isDash(*at(k + 2 * groups)) && isDigits(k + 2 * groups + 1))
-        ++groups;
+    while (at(k + 2 * groups) && isDash(*at(k + 2 * groups)) && isDigits(k + 2 * groups + 1)) ++groups;
     if (p->isInteger() && !p->grouped && !signedNumber &&
         (groups >= 2 || (groups == 1 && p->integer.size() == 3 && a[k + 1].value.size() == 4))) {
         NumberWords::digits(p->integer, w);
-        for (std::size_t g = 0; g < groups; ++g)
-            NumberWords::digits(a[k + 2 * g + 1].value, w);
+        for (std::size_t g = 0; g < groups; ++g) NumberWords::digits(a[k + 2 * g + 1].value, w);
         sayWords(w, out);
         return k + 2 * groups;
     }
     std::optional<Plain> second;
-    if (groups == 1)
-        second = plainAt(a, k + 1);
+    if (groups == 1) second = plainAt(a, k + 1);
     if (second) {
         const auto v1 = p->value(), v2 = second->value();
         const bool years = year && v2 && second->integer.size() == 4 && *v2 >= 1100 && *v2 <= 2099;
@@ -604,15 +566,15 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
         } else {
             sayPlain(*p, w);
             // "10-20" ten to twenty; "20-10", a score, twenty ten.
-            if (!(v1 && v2) || *v1 <= *v2)
-                w.push_back("to");
+            if (!(v1 && v2) || *v1 <= *v2) w.push_back("to");
             sayPlain(*second, w);
         }
         last = *second;
         k = second->next;
         plain = false;
-    } else if (at(k) && (isSymbol(*at(k), "\u00D7") || (at(k)->kind == Atom::letters &&
-                                                        (at(k)->text == "x" || at(k)->text == "X"))) &&
+    } else if (at(k) &&
+               (isSymbol(*at(k), "\u00D7") ||
+                (at(k)->kind == Atom::letters && (at(k)->text == "x" || at(k)->text == "X"))) &&
                plainAt(a, k + 1)) {
         // Dimensions: 1920x1080.
         second = plainAt(a, k + 1);
@@ -628,15 +590,15 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
                *p->value() >= 1 && *p->value() <= 31) {
         // "January 5": the fifth.
         NumberWords::cardinal(*p->value(), w);
-        if (k == a.size())
-            NumberWords::ordinalizeLast(w);
+        if (k == a.size()) NumberWords::ordinalizeLast(w);
         seen.dayOfMonth = true;
     } else {
         sayPlain(*p, w);
     }
 
     // What follows the number in the token.
-    const std::string_view rest = k < a.size() ? core.substr(static_cast<std::size_t>(a[k].text.begin() - core.begin())) : "";
+    const std::string_view rest =
+        k < a.size() ? core.substr(static_cast<std::size_t>(a[k].text.begin() - core.begin())) : "";
     bool moneySaid = false;
     if (money) {
         std::optional<std::string_view> scale;
@@ -648,8 +610,7 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
             tookNextToken = true;
         }
         w.clear();
-        if (minus)
-            w.push_back("minus");
+        if (minus) w.push_back("minus");
         if (second) {
             // "$10-20": the sign reads after the range.
             sayPlain(*p, w);
@@ -668,8 +629,7 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
         else if (const Atom* next = at(k); next && suffix(next->text, last, nullptr, w, moneySaid))
             ++k;
     }
-    if (!w.empty())
-        sayWords(w, out);
+    if (!w.empty()) sayWords(w, out);
     if (plain && !moneySaid && k == a.size() && rest.empty()) {
         seen.count = last.isOne();
         seen.hour = last.isInteger() && last.value().value_or(99) <= 12;
@@ -677,8 +637,7 @@ std::size_t TokenReader::number(std::size_t k, Seen& seen)
     return k;
 }
 
-void TokenReader::read(Seen& seen)
-{
+void TokenReader::read(Seen& seen) {
     for (std::size_t k = 0; k < a.size();) {
         const Atom& atom = a[k];
         const bool alone = a.size() == 1;
@@ -709,13 +668,13 @@ void TokenReader::read(Seen& seen)
             break;
         case Atom::symbol: {
             // A full stop between words: a domain or a file name.
-            const bool between = k > 0 && k + 1 < a.size() && a[k - 1].kind != Atom::symbol &&
-                                 a[k + 1].kind != Atom::symbol;
+            const bool between =
+                k > 0 && k + 1 < a.size() && a[k - 1].kind != Atom::symbol && a[k + 1].kind != Atom::symbol;
             if (between && atom.text == ".") {
                 out.push_back({"dot", false, 0, 0});
             } else if (sayNumberSign(atom.text, out)) {
-            } else if (const std::string_view words = ReadingTables::symbolWord(atom.text); !words.empty() &&
-                       (between || alone || atom.text != "_")) {
+            } else if (const std::string_view words = ReadingTables::symbolWord(atom.text);
+                       !words.empty() && (between || alone || atom.text != "_")) {
                 sayReading(words, out);
             } else if (const auto* unit = ReadingTables::unit(atom.text, true); unit && unit->alone && alone) {
                 sayReading(unit->plural, out);
@@ -729,8 +688,7 @@ void TokenReader::read(Seen& seen)
 
 // An address: a URL, an e-mail address or a path, read by its parts with
 // every separator named.
-bool isAddress(std::string_view core)
-{
+bool isAddress(std::string_view core) {
     const auto at = core.find('@');
     if (at != std::string_view::npos && at > 0 && core.find('.', at) != std::string_view::npos &&
         core.find('.', at) + 1 < core.size())
@@ -741,8 +699,7 @@ bool isAddress(std::string_view core)
             std::any_of(core.begin(), core.end(), [](char c) { return isAsciiLetter(static_cast<unsigned char>(c)); }));
 }
 
-void sayAddress(const std::vector<Atom>& atoms, std::vector<Word>& out)
-{
+void sayAddress(const std::vector<Atom>& atoms, std::vector<Word>& out) {
     for (const Atom& atom : atoms) {
         if (atom.kind == Atom::letters)
             sayLetters(atom.text, false, out);
@@ -755,21 +712,32 @@ void sayAddress(const std::vector<Atom>& atoms, std::vector<Word>& out)
     }
 }
 
-bool isRoman(std::string_view s, bool small, std::uint64_t& value)
-{
+bool isRoman(std::string_view s, bool small, std::uint64_t& value) {
     const auto digit = [](char c) -> int {
         switch (c) {
-        case 'I': return 1; case 'V': return 5; case 'X': return 10; case 'L': return 50;
-        case 'C': return 100; case 'D': return 500; case 'M': return 1000; default: return 0;
+        case 'I':
+            return 1;
+        case 'V':
+            return 5;
+        case 'X':
+            return 10;
+        case 'L':
+            return 50;
+        case 'C':
+            return 100;
+        case 'D':
+            return 500;
+        case 'M':
+            return 1000;
+        default:
+            return 0;
         }
     };
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     int total = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const int d = digit(s[i]);
-        if (!d || (small && d > 10))
-            return false;
+        if (!d || (small && d > 10)) return false;
         total += (i + 1 < s.size() && digit(s[i + 1]) > d) ? -d : d;
     }
     // Only the numeral's usual spelling: it must read back the same.
@@ -778,8 +746,7 @@ bool isRoman(std::string_view s, bool small, std::uint64_t& value)
         {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
     std::string canonical;
     for (int rest = total; const auto& [v, text] : parts)
-        for (; rest >= v; rest -= v)
-            canonical += text;
+        for (; rest >= v; rest -= v) canonical += text;
     value = std::uint64_t(total);
     return total > 0 && canonical == s;
 }
@@ -805,8 +772,7 @@ private:
 };
 
 // Readings of a token as a whole, which may depend on the tokens around it.
-bool ClauseReader::readWhole(const Token& token, std::string_view core, const Token* next, Seen& seen)
-{
+bool ClauseReader::readWhole(const Token& token, std::string_view core, const Token* next, Seen& seen) {
     const std::string lower = asciiLower(core);
     const std::string_view text = m_text.text();
     const bool stop = token.coreEnd < token.end && text[token.coreEnd] == '.';
@@ -818,8 +784,7 @@ bool ClauseReader::readWhole(const Token& token, std::string_view core, const To
     }
     if (isInitialism(core)) {
         std::string letters;
-        for (std::size_t i = 0; i < core.size(); i += 2)
-            letters += core[i];
+        for (std::size_t i = 0; i < core.size(); i += 2) letters += core[i];
         m_words.push_back({asciiLower(letters), true, 0, 0});
         return true;
     }
@@ -876,8 +841,7 @@ bool ClauseReader::readWhole(const Token& token, std::string_view core, const To
     return false;
 }
 
-void ClauseReader::readToken(const std::vector<Token>& tokens, std::size_t i)
-{
+void ClauseReader::readToken(const std::vector<Token>& tokens, std::size_t i) {
     const Token& token = tokens[i];
     const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
     const std::string_view core = coreOf(token);
@@ -913,16 +877,13 @@ void ClauseReader::readToken(const std::vector<Token>& tokens, std::size_t i)
     m_prev = std::move(seen);
 }
 
-std::size_t ClauseReader::read(const std::vector<Token>& tokens)
-{
+std::size_t ClauseReader::read(const std::vector<Token>& tokens) {
     std::size_t beginAt = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (std::exchange(m_skipNext, false))
-            continue;
+        if (std::exchange(m_skipNext, false)) continue;
         const std::size_t before = m_out.size();
         readToken(tokens, i);
-        if (before == 0 && !m_out.empty())
-            beginAt = std::min(m_text.sourceBegin(tokens[i].begin), m_out.front().at);
+        if (before == 0 && !m_out.empty()) beginAt = std::min(m_text.sourceBegin(tokens[i].begin), m_out.front().at);
     }
     return beginAt;
 }
@@ -930,11 +891,9 @@ std::size_t ClauseReader::read(const std::vector<Token>& tokens)
 // ---- clauses --------------------------------------------------------------
 
 // A comma after the day of "January 5, 2024" keeps the date in one clause.
-bool keepsOpen(const std::vector<Token>& tokens, std::string_view text)
-{
+bool keepsOpen(const std::vector<Token>& tokens, std::string_view text) {
     const Token& token = tokens.back();
-    if (token.close != ',' || tokens.size() < 2 || text[token.coreEnd] != ',')
-        return false;
+    if (token.close != ',' || tokens.size() < 2 || text[token.coreEnd] != ',') return false;
     const Token& month = tokens[tokens.size() - 2];
     const std::string_view core = text.substr(token.coreBegin, token.coreEnd - token.coreBegin);
     const auto day = NumberWords::value(core);
@@ -944,10 +903,9 @@ bool keepsOpen(const std::vector<Token>& tokens, std::string_view text)
 
 // A part with a point of its own after a number, "1 .3 .0" (a version as
 // Speech Dispatcher sends it): one, point three, point zero.
-bool continuesAfterAPause(const std::vector<Token>& tokens, const Token& token, std::string_view text)
-{
-    if (tokens.empty() || tokens.back().close || token.coreEnd - token.coreBegin < 2 ||
-        text[token.coreBegin] != '.' || !isAsciiDigit(static_cast<unsigned char>(text[token.coreBegin + 1])))
+bool continuesAfterAPause(const std::vector<Token>& tokens, const Token& token, std::string_view text) {
+    if (tokens.empty() || tokens.back().close || token.coreEnd - token.coreBegin < 2 || text[token.coreBegin] != '.' ||
+        !isAsciiDigit(static_cast<unsigned char>(text[token.coreBegin + 1])))
         return false;
     const Token& before = tokens.back();
     return before.coreEnd > before.coreBegin && isAsciiDigit(static_cast<unsigned char>(text[before.coreEnd - 1]));
@@ -955,8 +913,7 @@ bool continuesAfterAPause(const std::vector<Token>& tokens, const Token& token, 
 
 }  // namespace
 
-std::vector<TextNorm::Clause> parse(std::string_view input)
-{
+std::vector<TextNorm::Clause> parse(std::string_view input) {
     const CleanText clean(input);
     const std::string_view text = clean.text();
     std::vector<TextNorm::Clause> out;
@@ -981,16 +938,13 @@ std::vector<TextNorm::Clause> parse(std::string_view input)
         std::size_t end = next;
         while (end < text.size()) {
             std::size_t after = end;
-            if (isSpace(decodeAt(text, after)))
-                break;
+            if (isSpace(decodeAt(text, after))) break;
             end = after;
         }
         Token token = makeToken(text, i, end);
-        if (continuesAfterAPause(tokens, token, text))
-            close(',', clean.sourceEnd(tokens.back().end));
+        if (continuesAfterAPause(tokens, token, text)) close(',', clean.sourceEnd(tokens.back().end));
         tokens.push_back(token);
-        if (tokens.back().close && !keepsOpen(tokens, text))
-            close(tokens.back().close, clean.sourceEnd(end));
+        if (tokens.back().close && !keepsOpen(tokens, text)) close(tokens.back().close, clean.sourceEnd(end));
         i = end;
     }
     close('.', std::nullopt);

@@ -46,7 +46,7 @@ private:
     const VoiceLevel m_level;
     const double m_norm;
     Dsp::Flanger m_flanger;
-    std::uint64_t m_mixed = 0;  // samples through the flanger
+    std::uint64_t m_mixed = 0;     // samples through the flanger
     std::size_t m_silentLine = 0;  // silent samples in a row into the flanger
     double m_mixPeak = 1e-9;
     double m_remaining = 0;

@@ -16,11 +16,10 @@ using Words = std::vector<std::string_view>;
 
 // The number words below a hundred, which both readings share.
 inline constexpr std::array<std::string_view, 20> ones = {
-    "zero",    "one",     "two",     "three",     "four",     "five",     "six",
-    "seven",   "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
-    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-inline constexpr std::array<std::string_view, 10> tens = {
-    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    "zero", "one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",
+    "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+inline constexpr std::array<std::string_view, 10> tens = {"",      "",      "twenty",  "thirty", "forty",
+                                                          "fifty", "sixty", "seventy", "eighty", "ninety"};
 
 // The value of a run of ASCII digits; nothing when it is empty, holds
 // anything else or does not fit in 64 bits.

@@ -29,9 +29,7 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The standard stream (1 or 2) whose file path names, or -1.
 int standardStreamNamed(const struct stat& target) {
@@ -154,8 +152,7 @@ OutputFile::OutputFile(const std::string& path, unsigned newFileMode) {
     m_target = target;
 
     if (!exists) return;
-    if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
-        ::fchown(m_fd, info.st_uid, info.st_gid) != 0) {
+    if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) && ::fchown(m_fd, info.st_uid, info.st_gid) != 0) {
         // Only the privileged may give a file away: the writer owns the new one.
     }
     if (::fchmod(m_fd, info.st_mode & 07777) != 0) fail(errno);
@@ -212,9 +209,9 @@ bool OutputFile::commit() {
 }
 
 bool OutputFile::namesStandardOutput(const std::string& path) {
-    struct stat target {}, stream {};
-    return ::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &stream) == 0 &&
-           sameFile(target, stream);
+    struct stat target {
+    }, stream{};
+    return ::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &stream) == 0 && sameFile(target, stream);
 }
 
 void OutputFile::fail(int error) {

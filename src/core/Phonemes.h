@@ -15,11 +15,11 @@ using Formants = std::array<double, 3>;
 
 struct Phoneme {
     PhonemeType t = PhonemeType::vowel;
-    std::optional<Formants> f;    // formant targets F1..F3 (diphthongs: start)
-    std::optional<Formants> f2;   // diphthong end targets
-    double d = 0;                 // nominal duration, ms
-    double nf = 0, nb = 0;        // frication resonator centre and bandwidth
-    double amp = 1.0;             // frication amplitude
+    std::optional<Formants> f;   // formant targets F1..F3 (diphthongs: start)
+    std::optional<Formants> f2;  // diphthong end targets
+    double d = 0;                // nominal duration, ms
+    double nf = 0, nb = 0;       // frication resonator centre and bandwidth
+    double amp = 1.0;            // frication amplitude
     bool voiced = false;
     std::optional<Formants> loc;  // stop locus
     double bf = 0, bb = 0;        // burst resonator centre and bandwidth

@@ -8,6 +8,7 @@ namespace Presets {
 
 const std::vector<Preset>& stock() {
     // Each voice names only what it changes from the default voice.
+    // clang-format off
     static const std::vector<Preset> presets{
         {"CLASSIC", {}},
         {"DEEP THOUGHT", {.pitch = 72, .speed = 0.85, .glide = 0.08, .character = 0.82, .drive = 2.0}},
@@ -35,6 +36,7 @@ const std::vector<Preset>& stock() {
         {"DRONE", {.pitch = 65, .speed = 0.7, .glide = 0.22, .vibDepth = 0.03, .vibRate = 4.0, .character = 0.9,
                    .drive = 3.0}},
     };
+    // clang-format on
     return presets;
 }
 

@@ -13,10 +13,8 @@ namespace vantrel {
 namespace ReadingChars {
 
 // The code point at s[i], moving i past it; ill-formed bytes read as U+FFFD.
-inline UChar32 decodeAt(std::string_view s, std::size_t& i)
-{
-    if (static_cast<unsigned char>(s[i]) < 0x80)
-        return static_cast<unsigned char>(s[i++]);
+inline UChar32 decodeAt(std::string_view s, std::size_t& i) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) return static_cast<unsigned char>(s[i++]);
     UChar32 c = 0;
     U8_NEXT(reinterpret_cast<const std::uint8_t*>(s.data()), i, s.size(), c);
     return c < 0 ? 0xFFFD : c;
@@ -26,18 +24,15 @@ inline bool isRegionalIndicator(UChar32 c) { return c >= 0x1F1E6 && c <= 0x1F1FF
 
 // Parts of an emoji sequence that add nothing to its name: joiner,
 // variation selectors, skin tones, tags, the keycap.
-inline bool isPictographPart(UChar32 c)
-{
+inline bool isPictographPart(UChar32 c) {
     return c == 0x200D || c == 0xFE0E || c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF) ||
            (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3;
 }
 
-inline std::string asciiLower(std::string_view s)
-{
+inline std::string asciiLower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
 

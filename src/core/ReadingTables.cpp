@@ -7,8 +7,7 @@ namespace vantrel {
 namespace ReadingTables {
 namespace {
 
-bool equalNoCase(std::string_view a, std::string_view b)
-{
+bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
@@ -16,58 +15,97 @@ bool equalNoCase(std::string_view a, std::string_view b)
 }
 
 template <typename Range>
-bool contains(const Range& words, std::string_view word)
-{
+bool contains(const Range& words, std::string_view word) {
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
 constexpr Abbreviation abbreviations[] = {
     // form, reading, reading after a name, closes the sentence
-    {"dr.", "doctor", "drive", false},      {"dr", "doctor", "drive", false},
-    {"mr.", "mister", "", false},           {"mr", "mister", "", false},
-    {"mrs.", "missus", "", false},          {"mrs", "missus", "", false},
+    {"dr.", "doctor", "drive", false},
+    {"dr", "doctor", "drive", false},
+    {"mr.", "mister", "", false},
+    {"mr", "mister", "", false},
+    {"mrs.", "missus", "", false},
+    {"mrs", "missus", "", false},
     {"ms.", "miz", "", false},
-    {"st.", "saint", "street", false},      {"st", "saint", "street", false},
-    {"prof.", "professor", "", false},      {"jr.", "junior", "", true},
-    {"sr.", "senior", "", true},            {"vs.", "versus", "", false},
-    {"vs", "versus", "", false},            {"etc.", "et cetera", "", true},
-    {"etc", "et cetera", "", false},        {"e.g.", "for example", "", false},
-    {"i.e.", "that is", "", false},         {"approx.", "approximately", "", false},
-    {"fig.", "figure", "", false},          {"inc.", "incorporated", "", true},
-    {"ltd.", "limited", "", true},          {"corp.", "corporation", "", true},
-    {"dept.", "department", "", false},     {"mt.", "mount", "", false},
-    {"ave.", "avenue", "", false},          {"rd.", "road", "", false},
-    {"blvd.", "boulevard", "", false},      {"vol.", "volume", "", false},
-    {"ch.", "chapter", "", false},          {"pp.", "pages", "", false},
-    {"a.m.", "AM", "", true},               {"p.m.", "PM", "", true},
-    {"ph.d.", "PHD", "", true},             {"a.k.a.", "AKA", "", false},
-    {"cf.", "compare", "", false},          {"ca.", "circa", "", false},
-    {"est.", "established", "", false},     {"max.", "maximum", "", false},
-    {"jan.", "january", "", false},         {"feb.", "february", "", false},
-    {"mar.", "march", "", false},           {"apr.", "april", "", false},
-    {"jun.", "june", "", false},            {"jul.", "july", "", false},
-    {"aug.", "august", "", false},          {"sep.", "september", "", false},
-    {"sept.", "september", "", false},      {"oct.", "october", "", false},
-    {"nov.", "november", "", false},        {"dec.", "december", "", false},
-    {"jan", "january", "", false},          {"feb", "february", "", false},
-    {"apr", "april", "", false},            {"jun", "june", "", false},
-    {"jul", "july", "", false},             {"aug", "august", "", false},
-    {"sep", "september", "", false},        {"sept", "september", "", false},
-    {"oct", "october", "", false},          {"nov", "november", "", false},
+    {"st.", "saint", "street", false},
+    {"st", "saint", "street", false},
+    {"prof.", "professor", "", false},
+    {"jr.", "junior", "", true},
+    {"sr.", "senior", "", true},
+    {"vs.", "versus", "", false},
+    {"vs", "versus", "", false},
+    {"etc.", "et cetera", "", true},
+    {"etc", "et cetera", "", false},
+    {"e.g.", "for example", "", false},
+    {"i.e.", "that is", "", false},
+    {"approx.", "approximately", "", false},
+    {"fig.", "figure", "", false},
+    {"inc.", "incorporated", "", true},
+    {"ltd.", "limited", "", true},
+    {"corp.", "corporation", "", true},
+    {"dept.", "department", "", false},
+    {"mt.", "mount", "", false},
+    {"ave.", "avenue", "", false},
+    {"rd.", "road", "", false},
+    {"blvd.", "boulevard", "", false},
+    {"vol.", "volume", "", false},
+    {"ch.", "chapter", "", false},
+    {"pp.", "pages", "", false},
+    {"a.m.", "AM", "", true},
+    {"p.m.", "PM", "", true},
+    {"ph.d.", "PHD", "", true},
+    {"a.k.a.", "AKA", "", false},
+    {"cf.", "compare", "", false},
+    {"ca.", "circa", "", false},
+    {"est.", "established", "", false},
+    {"max.", "maximum", "", false},
+    {"jan.", "january", "", false},
+    {"feb.", "february", "", false},
+    {"mar.", "march", "", false},
+    {"apr.", "april", "", false},
+    {"jun.", "june", "", false},
+    {"jul.", "july", "", false},
+    {"aug.", "august", "", false},
+    {"sep.", "september", "", false},
+    {"sept.", "september", "", false},
+    {"oct.", "october", "", false},
+    {"nov.", "november", "", false},
+    {"dec.", "december", "", false},
+    {"jan", "january", "", false},
+    {"feb", "february", "", false},
+    {"apr", "april", "", false},
+    {"jun", "june", "", false},
+    {"jul", "july", "", false},
+    {"aug", "august", "", false},
+    {"sep", "september", "", false},
+    {"sept", "september", "", false},
+    {"oct", "october", "", false},
+    {"nov", "november", "", false},
     {"dec", "december", "", false},
     // days, as a clock or a calendar shortens them ("Mon 10:42"); not "Sat" and "Sun", which are words
-    {"mon", "monday", "", false},           {"mon.", "monday", "", false},
-    {"tue", "tuesday", "", false},          {"tue.", "tuesday", "", false},
-    {"tues", "tuesday", "", false},         {"wed", "wednesday", "", false},
-    {"wed.", "wednesday", "", false},       {"thu", "thursday", "", false},
-    {"thu.", "thursday", "", false},        {"thurs", "thursday", "", false},
-    {"fri", "friday", "", false},           {"fri.", "friday", "", false},
+    {"mon", "monday", "", false},
+    {"mon.", "monday", "", false},
+    {"tue", "tuesday", "", false},
+    {"tue.", "tuesday", "", false},
+    {"tues", "tuesday", "", false},
+    {"wed", "wednesday", "", false},
+    {"wed.", "wednesday", "", false},
+    {"thu", "thursday", "", false},
+    {"thu.", "thursday", "", false},
+    {"thurs", "thursday", "", false},
+    {"fri", "friday", "", false},
+    {"fri.", "friday", "", false},
     // names of keys and words a desktop shortens
-    {"ctrl", "control", "", false},         {"esc", "escape", "", false},
-    {"del", "delete", "", false},           {"pgup", "page up", "", false},
+    {"ctrl", "control", "", false},
+    {"esc", "escape", "", false},
+    {"del", "delete", "", false},
+    {"pgup", "page up", "", false},
     {"pgdn", "page down", "", false},
-    {"cmd", "command", "", false},          {"btn", "button", "", false},
-    {"msg", "message", "", false},          {"w/", "with", "", false},
+    {"cmd", "command", "", false},
+    {"btn", "button", "", false},
+    {"msg", "message", "", false},
+    {"w/", "with", "", false},
     {"w/o", "without", "", false},
 };
 
@@ -152,12 +190,9 @@ constexpr Unit units[] = {
 };
 
 constexpr Currency currencies[] = {
-    {"$", "dollar", "dollars", "cent", "cents"},
-    {"\u00A3", "pound", "pounds", "penny", "pence"},
-    {"\u20AC", "euro", "euros", "cent", "cents"},
-    {"\u00A5", "yen", "yen", "", ""},
-    {"\u20B9", "rupee", "rupees", "paisa", "paise"},
-    {"\u20A9", "won", "won", "", ""},
+    {"$", "dollar", "dollars", "cent", "cents"},      {"\u00A3", "pound", "pounds", "penny", "pence"},
+    {"\u20AC", "euro", "euros", "cent", "cents"},     {"\u00A5", "yen", "yen", "", ""},
+    {"\u20B9", "rupee", "rupees", "paisa", "paise"},  {"\u20A9", "won", "won", "", ""},
     {"\u20BD", "ruble", "rubles", "kopek", "kopeks"},
 };
 
@@ -166,27 +201,35 @@ struct Reading {
 };
 
 constexpr Reading multipliers[] = {
-    {"k", "thousand"}, {"K", "thousand"}, {"m", "million"}, {"M", "million"}, {"mn", "million"},
+    {"k", "thousand"}, {"K", "thousand"}, {"m", "million"},  {"M", "million"},   {"mn", "million"},
     {"b", "billion"},  {"B", "billion"},  {"bn", "billion"}, {"tn", "trillion"}, {"T", "trillion"},
 };
 
 constexpr Reading symbols[] = {
-    {"&", "and"},          {"+", "plus"},           {"=", "equals"},     {"@", "at"},
-    {"_", "underscore"},   {"\u00D7", "times"},     {"\u00F7", "divided by"},
-    {"\u00B1", "plus or minus"}, {"\u2248", "approximately"}, {"\u2264", "less than or equal to"},
-    {"\u2265", "greater than or equal to"}, {"\u2260", "not equal to"}, {"\u00A7", "section"},
+    {"&", "and"},
+    {"+", "plus"},
+    {"=", "equals"},
+    {"@", "at"},
+    {"_", "underscore"},
+    {"\u00D7", "times"},
+    {"\u00F7", "divided by"},
+    {"\u00B1", "plus or minus"},
+    {"\u2248", "approximately"},
+    {"\u2264", "less than or equal to"},
+    {"\u2265", "greater than or equal to"},
+    {"\u2260", "not equal to"},
+    {"\u00A7", "section"},
 };
 
 constexpr Reading separators[] = {
-    {".", "dot"},      {"/", "slash"},        {":", "colon"},   {"?", "question mark"},
-    {"=", "equals"},   {"&", "and"},          {"#", "hash"},    {"-", "dash"},
-    {"_", "underscore"}, {"@", "at"},         {"~", "tilde"},   {"%", "percent"},
-    {"+", "plus"},     {"\\", "backslash"},
+    {".", "dot"},   {"/", "slash"},   {":", "colon"}, {"?", "question mark"}, {"=", "equals"},
+    {"&", "and"},   {"#", "hash"},    {"-", "dash"},  {"_", "underscore"},    {"@", "at"},
+    {"~", "tilde"}, {"%", "percent"}, {"+", "plus"},  {"\\", "backslash"},
 };
 
 constexpr std::string_view acronyms[] = {
-    "ai",  "aol", "api", "aws", "cia", "ceo", "edu", "eof", "eu",  "faq", "gui", "id",  "ide",
-    "io",  "ip",  "isp", "iso", "led", "oem", "os",  "ua",  "ui",  "uk",  "un",  "url", "usa",
+    "ai",  "aol", "api", "aws", "cia", "ceo", "edu", "eof",  "eu",  "faq", "gui", "id",  "ide",
+    "io",  "ip",  "isp", "iso", "led", "oem", "os",  "ua",   "ui",  "uk",  "un",  "url", "usa",
     "utc", "vip", "ufo", "ocr", "eta", "ibm", "ici", "ieee", "ios", "ama", "ap",
 };
 
@@ -196,52 +239,50 @@ constexpr std::string_view twoLetterWords[] = {
 };
 
 constexpr std::string_view onsets[] = {
-    "b",  "bl",  "br",  "c",   "ch",  "chr", "cl",  "cr",  "d",   "dr",  "dw",  "f",   "fl",  "fr",
-    "g",  "gh",  "gl",  "gn",  "gr",  "h",   "j",   "k",   "kl",  "kn",  "kr",  "l",   "m",   "n",
-    "p",  "ph",  "phr", "pl",  "pr",  "ps",  "q",   "r",   "rh",  "s",   "sc",  "sch", "scr", "sh",
-    "shr", "sk", "sl",  "sm",  "sn",  "sp",  "sph", "spl", "spr", "st",  "str", "sv",  "sw",  "t",
-    "th", "thr", "tr",  "ts",  "tw",  "v",   "w",   "wh",  "wr",  "y",   "z",   "zh",
+    "b",  "bl",  "br", "c",  "ch", "chr", "cl",  "cr", "d",   "dr", "dw", "f",  "fl", "fr",  "g",   "gh",  "gl",
+    "gn", "gr",  "h",  "j",  "k",  "kl",  "kn",  "kr", "l",   "m",  "n",  "p",  "ph", "phr", "pl",  "pr",  "ps",
+    "q",  "r",   "rh", "s",  "sc", "sch", "scr", "sh", "shr", "sk", "sl", "sm", "sn", "sp",  "sph", "spl", "spr",
+    "st", "str", "sv", "sw", "t",  "th",  "thr", "tr", "ts",  "tw", "v",  "w",  "wh", "wr",  "y",   "z",   "zh",
 };
 
 constexpr std::string_view codas[] = {
-    "b",   "c",   "d",   "f",   "g",   "h",   "j",   "k",   "l",   "m",   "n",   "p",   "r",
-    "s",   "t",   "v",   "w",   "x",   "z",   "bs",  "ch",  "ck",  "ct",  "ds",  "ff",  "fs",
-    "ft",  "gh",  "gn",  "gs",  "ks",  "lb",  "ld",  "lf",  "lk",  "ll",  "lm",  "ln",  "lp",
-    "ls",  "lt",  "lv",  "mb",  "mn",  "mp",  "ms",  "nc",  "nd",  "ng",  "nk",  "ns",  "nt",
-    "nx",  "ph",  "ps",  "pt",  "rb",  "rc",  "rd",  "rf",  "rg",  "rk",  "rl",  "rm",  "rn",
-    "rp",  "rs",  "rt",  "rv",  "rx",  "sh",  "sk",  "sm",  "sp",  "ss",  "st",  "th",  "ts",
-    "tt",  "tz",  "ws",  "wn",  "wl",  "xt",  "zz",  "ght", "tch", "nch", "rch", "nth", "lth",
-    "rst", "nds", "nts", "nks", "lds", "lts", "mps", "cts", "pts", "rds", "rks", "rms", "rns",
-    "rts", "sts", "sks", "sps", "ths", "wns", "ngs", "cks", "lls", "lms", "rth", "dth", "fth",
+    "b",   "c",   "d",   "f",   "g",   "h",   "j",   "k",   "l",   "m",   "n",   "p",   "r",   "s",   "t",
+    "v",   "w",   "x",   "z",   "bs",  "ch",  "ck",  "ct",  "ds",  "ff",  "fs",  "ft",  "gh",  "gn",  "gs",
+    "ks",  "lb",  "ld",  "lf",  "lk",  "ll",  "lm",  "ln",  "lp",  "ls",  "lt",  "lv",  "mb",  "mn",  "mp",
+    "ms",  "nc",  "nd",  "ng",  "nk",  "ns",  "nt",  "nx",  "ph",  "ps",  "pt",  "rb",  "rc",  "rd",  "rf",
+    "rg",  "rk",  "rl",  "rm",  "rn",  "rp",  "rs",  "rt",  "rv",  "rx",  "sh",  "sk",  "sm",  "sp",  "ss",
+    "st",  "th",  "ts",  "tt",  "tz",  "ws",  "wn",  "wl",  "xt",  "zz",  "ght", "tch", "nch", "rch", "nth",
+    "lth", "rst", "nds", "nts", "nks", "lds", "lts", "mps", "cts", "pts", "rds", "rks", "rms", "rns", "rts",
+    "sts", "sks", "sps", "ths", "wns", "ngs", "cks", "lls", "lms", "rth", "dth", "fth",
 };
 
 constexpr std::string_view scales[] = {"thousand", "million", "billion", "trillion"};
 
 constexpr std::string_view countedWords[] = {
-    "step", "page", "track", "disc", "disk", "episode", "part", "slide", "item", "file", "image",
-    "photo", "question", "chapter", "level", "round", "day", "week", "song", "task", "update",
+    "step",  "page",     "track",   "disc",  "disk",  "episode", "part", "slide", "item", "file",   "image",
+    "photo", "question", "chapter", "level", "round", "day",     "week", "song",  "task", "update",
 };
 
 constexpr std::string_view chapterWords[] = {
-    "chapter", "part",   "book",  "volume", "vol",     "act",   "scene",  "section", "appendix",
-    "war",     "phase",  "stage", "episode", "season", "level", "type",   "class",   "article",
-    "title",   "psalm",  "canto", "movement", "number", "vatican",
+    "chapter",  "part",    "book",  "volume", "vol",     "act",      "scene",  "section",
+    "appendix", "war",     "phase", "stage",  "episode", "season",   "level",  "type",
+    "class",    "article", "title", "psalm",  "canto",   "movement", "number", "vatican",
 };
 
 constexpr std::string_view yearWords[] = {
-    "in",      "since",  "from",   "until",  "till",   "by",     "during", "before",  "after",
-    "around",  "circa",  "year",   "copyright", "\u00A9", "early",  "late",   "mid",
-    "spring",  "summer", "autumn", "fall",   "winter", "born",   "died",   "released", "founded",
+    "in",     "since",  "from", "until",     "till",   "by",    "during",   "before",  "after",
+    "around", "circa",  "year", "copyright", "\u00A9", "early", "late",     "mid",     "spring",
+    "summer", "autumn", "fall", "winter",    "born",   "died",  "released", "founded",
 };
 
 constexpr std::string_view months[] = {
-    "january", "february", "march", "april", "may", "june", "july", "august", "september",
-    "october", "november", "december", "jan", "feb", "mar", "apr", "jun", "jul", "aug", "sep",
-    "sept", "oct", "nov", "dec",
+    "january",   "february", "march",    "april",    "may",  "june", "july", "august",
+    "september", "october",  "november", "december", "jan",  "feb",  "mar",  "apr",
+    "jun",       "jul",      "aug",      "sep",      "sept", "oct",  "nov",  "dec",
 };
 
 constexpr Reading extensions[] = {
-    {"jpg", "jay peg"}, {"jpeg", "jay peg"}, {"exe", "EXE"}, {"py", "PY"},  {"so", "SO"},
+    {"jpg", "jay peg"}, {"jpeg", "jay peg"}, {"exe", "EXE"}, {"py", "PY"},   {"so", "SO"},
     {"iso", "ISO"},     {"docx", "doc X"},   {"mov", "MOV"}, {"avi", "AVI"}, {"ini", "INI"},
     {"epub", "E pub"},  {"webp", "web P"},   {"ico", "ICO"}, {"odt", "ODT"}, {"ods", "ODS"},
     {"odp", "ODP"},     {"gz", "GZ"},        {"img", "IMG"}, {"apk", "APK"}, {"tgz", "TGZ"},
@@ -253,52 +294,54 @@ struct Name {
 };
 
 constexpr Name pictographs[] = {
-    {0x00A9, "copyright"},        {0x00AE, "registered"},     {0x2122, "trademark"},
-    {0x2764, "red heart"},        {0x2B50, "star"},           {0x2605, "star"},
-    {0x2714, "check mark"},       {0x2705, "check mark button"}, {0x274C, "cross mark"},
-    {0x26A0, "warning"},          {0x2139, "information"},    {0x203C, "double exclamation mark"},
-    {0x2049, "exclamation question mark"}, {0x263A, "smiling face"}, {0x1F44D, "thumbs up"},
-    {0x1F44E, "thumbs down"},     {0x2600, "sun"},            {0x2601, "cloud"},
+    {0x00A9, "copyright"},
+    {0x00AE, "registered"},
+    {0x2122, "trademark"},
+    {0x2764, "red heart"},
+    {0x2B50, "star"},
+    {0x2605, "star"},
+    {0x2714, "check mark"},
+    {0x2705, "check mark button"},
+    {0x274C, "cross mark"},
+    {0x26A0, "warning"},
+    {0x2139, "information"},
+    {0x203C, "double exclamation mark"},
+    {0x2049, "exclamation question mark"},
+    {0x263A, "smiling face"},
+    {0x1F44D, "thumbs up"},
+    {0x1F44E, "thumbs down"},
+    {0x2600, "sun"},
+    {0x2601, "cloud"},
 };
 
 template <typename T, std::size_t N>
-std::optional<std::string_view> readingOf(const T (&table)[N], std::string_view text)
-{
+std::optional<std::string_view> readingOf(const T (&table)[N], std::string_view text) {
     for (const T& entry : table)
-        if (entry.text == text)
-            return entry.reading;
+        if (entry.text == text) return entry.reading;
     return std::nullopt;
 }
 
 }  // namespace
 
-const Abbreviation* abbreviation(std::string_view form)
-{
+const Abbreviation* abbreviation(std::string_view form) {
     for (const Abbreviation& a : abbreviations)
-        if (equalNoCase(a.form, form))
-            return &a;
+        if (equalNoCase(a.form, form)) return &a;
     return nullptr;
 }
 
-const Unit* unit(std::string_view symbol, bool spaced)
-{
+const Unit* unit(std::string_view symbol, bool spaced) {
     const Unit* found = nullptr;
     for (const Unit& u : units) {
-        if (spaced && !u.spaced)
-            continue;
-        if (u.symbol == symbol)
-            return &u;
-        if (!found && u.anyCase && equalNoCase(u.symbol, symbol))
-            found = &u;
+        if (spaced && !u.spaced) continue;
+        if (u.symbol == symbol) return &u;
+        if (!found && u.anyCase && equalNoCase(u.symbol, symbol)) found = &u;
     }
     return found;
 }
 
-const Currency* currency(std::string_view sign)
-{
+const Currency* currency(std::string_view sign) {
     for (const Currency& c : currencies)
-        if (c.sign == sign)
-            return &c;
+        if (c.sign == sign) return &c;
     return nullptr;
 }
 
@@ -318,28 +361,22 @@ bool isChapterWord(std::string_view lower) { return contains(chapterWords, lower
 bool isYearWord(std::string_view lower) { return contains(yearWords, lower) || isMonth(lower); }
 bool isMonth(std::string_view lower) { return contains(months, lower); }
 
-bool isOrdinalSuffix(std::string_view suffix)
-{
+bool isOrdinalSuffix(std::string_view suffix) {
     return equalNoCase(suffix, "st") || equalNoCase(suffix, "nd") || equalNoCase(suffix, "rd") ||
            equalNoCase(suffix, "th");
 }
 
-std::optional<std::string_view> dayHalf(std::string_view text)
-{
-    if (equalNoCase(text, "am") || equalNoCase(text, "a.m.") || equalNoCase(text, "a.m"))
-        return "AM";
-    if (equalNoCase(text, "pm") || equalNoCase(text, "p.m.") || equalNoCase(text, "p.m"))
-        return "PM";
+std::optional<std::string_view> dayHalf(std::string_view text) {
+    if (equalNoCase(text, "am") || equalNoCase(text, "a.m.") || equalNoCase(text, "a.m")) return "AM";
+    if (equalNoCase(text, "pm") || equalNoCase(text, "p.m.") || equalNoCase(text, "p.m")) return "PM";
     return std::nullopt;
 }
 
 std::optional<std::string_view> extension(std::string_view lower) { return readingOf(extensions, lower); }
 
-std::optional<std::string_view> pictographName(std::uint32_t codePoint)
-{
+std::optional<std::string_view> pictographName(std::uint32_t codePoint) {
     for (const Name& n : pictographs)
-        if (n.codePoint == codePoint)
-            return n.name;
+        if (n.codePoint == codePoint) return n.name;
     return std::nullopt;
 }
 

@@ -13,7 +13,7 @@ namespace vantrel {
 namespace ReadingTables {
 
 struct Abbreviation {
-    std::string_view form;       // lower case, with its full stops: "dr.", "e.g.", "vs"
+    std::string_view form;  // lower case, with its full stops: "dr.", "e.g.", "vs"
     std::string_view reading;
     std::string_view afterName;  // the reading after a capitalised word that does not begin the clause ("Main St.")
     bool closes;                 // its full stop ends the sentence as well

@@ -70,8 +70,8 @@ Segment segment(double dur, const Formants& f) {
 }
 
 // Appends the segments of one phoneme and updates the carried formants.
-void emitPhoneme(std::vector<Segment>& out, const Phoneme& ph, const std::vector<Item>& items,
-                 std::size_t e, Formants& carried, double speed, double sibilanceGain) {
+void emitPhoneme(std::vector<Segment>& out, const Phoneme& ph, const std::vector<Item>& items, std::size_t e,
+                 Formants& carried, double speed, double sibilanceGain) {
     const double u = ph.d / 1000 / speed;
     switch (ph.t) {
     case PhonemeType::vowel:
@@ -198,8 +198,7 @@ public:
             if (item.gap)
                 m_plan.segments.push_back(segment(wordGap / m_pace, m_carried));
             else if (item.phoneme)
-                emitPhoneme(m_plan.segments, *item.phoneme, x.items, e, m_carried, m_p.speed * m_pace,
-                            m_sibilanceGain);
+                emitPhoneme(m_plan.segments, *item.phoneme, x.items, e, m_carried, m_p.speed * m_pace, m_sibilanceGain);
             for (std::size_t k = before; k < m_plan.segments.size(); ++k) m_plan.segments[k].pitchScale = m_pitch;
         }
         applyContour(m_plan.segments, start, clause.end);

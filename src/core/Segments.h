@@ -25,7 +25,7 @@ constexpr Formants neutralF{500, 1400, 2400};
 struct Segment {
     double dur = 0;  // seconds
     Formants f{};
-    std::optional<Formants> fEnd;  // glides from f to fEnd over the segment
+    std::optional<Formants> fEnd;   // glides from f to fEnd over the segment
     double av = 0, ah = 0, af = 0;  // voicing, aspiration and frication amplitudes
     double nf = 0, nb = 0;          // frication resonator centre and bandwidth
     bool buzzMod = false;           // frication modulated by the glottal cycle

@@ -37,8 +37,8 @@ struct SpokenText {
     std::string text;  // the caller's
     SpeakOptions options;
     std::optional<Ssml::Document> markup;  // read on first use
-    std::size_t position = 0;  // in the spoken text: where the next utterance is looked for
-    std::size_t anchor = 0;    // the markup's next anchor
+    std::size_t position = 0;              // in the spoken text: where the next utterance is looked for
+    std::size_t anchor = 0;                // the markup's next anchor
 
     // Reads the markup, if the text is markup and it has not been read yet;
     // basePitch is the voice's fundamental, for pitches given in Hz. Once

@@ -57,8 +57,8 @@ std::optional<double> named(const Named (&table)[n], std::string_view value) {
 // Pace factor of a prosody rate: a name, a percentage of the current pace, a
 // signed change in percent or a plain multiplier.
 std::optional<double> rateFactor(std::string_view value) {
-    static constexpr Named names[] = {{"x-slow", 0.5}, {"slow", 0.75}, {"medium", 1}, {"default", 1},
-                                      {"fast", 1.5},   {"x-fast", 2}};
+    static constexpr Named names[] = {{"x-slow", 0.5}, {"slow", 0.75}, {"medium", 1},
+                                      {"default", 1},  {"fast", 1.5},  {"x-fast", 2}};
     if (const auto n = named(names, value)) return n;
     if (endsWith(value, "%")) {
         const auto p = number(value.substr(0, value.size() - 1));
@@ -73,8 +73,8 @@ std::optional<double> rateFactor(std::string_view value) {
 // Factor on the fundamental: a name, a change in percent or semitones, or a
 // frequency in Hz, absolute or as a change.
 std::optional<double> pitchFactor(std::string_view value, double basePitch) {
-    static constexpr Named names[] = {{"x-low", 0.7},  {"low", 0.85},  {"medium", 1}, {"default", 1},
-                                      {"high", 1.15}, {"x-high", 1.3}};
+    static constexpr Named names[] = {{"x-low", 0.7}, {"low", 0.85},  {"medium", 1},
+                                      {"default", 1}, {"high", 1.15}, {"x-high", 1.3}};
     if (const auto n = named(names, value)) return n;
     if (endsWith(value, "%")) {
         const auto p = number(value.substr(0, value.size() - 1));
@@ -98,7 +98,7 @@ std::optional<double> pitchFactor(std::string_view value, double basePitch) {
 
 // Level factor: a name, a change in dB, a level from 0 to 100, or a signed change.
 std::optional<double> volumeFactor(std::string_view value) {
-    static constexpr Named names[] = {{"silent", 0}, {"x-soft", 0.2}, {"soft", 0.4},    {"medium", 0.6},
+    static constexpr Named names[] = {{"silent", 0}, {"x-soft", 0.2}, {"soft", 0.4}, {"medium", 0.6},
                                       {"loud", 0.8}, {"x-loud", 1},   {"default", 1}};
     if (const auto n = named(names, value)) return n;
     if (endsWith(value, "dB")) {
@@ -120,7 +120,7 @@ double breakSeconds(std::string_view time, std::string_view strength) {
         const auto x = number(time.substr(0, time.size() - (ms ? 2 : s ? 1 : 0)));
         if (x && *x >= 0) return std::min(longestBreak, ms || !s ? *x / 1000 : *x);
     }
-    static constexpr Named strengths[] = {{"none", 0},   {"x-weak", 0.1}, {"weak", 0.2},
+    static constexpr Named strengths[] = {{"none", 0},     {"x-weak", 0.1}, {"weak", 0.2},
                                           {"medium", 0.4}, {"strong", 0.7}, {"x-strong", 1.2}};
     return named(strengths, strength).value_or(0.4);
 }
@@ -391,8 +391,8 @@ private:
         } else if (name == "s" || name == "sentence") {
             m_out.insert(" ", at, end);
         } else if (name == "break") {
-            m_doc.anchors.push_back({m_out.size(), breakSeconds(tag.attribute("time"), tag.attribute("strength")),
-                                     {}, false, at});
+            m_doc.anchors.push_back(
+                {m_out.size(), breakSeconds(tag.attribute("time"), tag.attribute("strength")), {}, false, at});
             m_out.insert(" ", at, end);
         } else if (name == "mark") {
             m_doc.anchors.push_back({m_out.size(), 0, std::string(tag.attribute("name")), true, at});

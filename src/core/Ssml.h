@@ -24,9 +24,9 @@ namespace Ssml {
 
 // A mark or a pause at a place in the spoken text.
 struct Anchor {
-    std::size_t at = 0;      // byte offset in the spoken text
-    double pause = 0;        // seconds; 0 for a mark
-    std::string name;        // a mark's name
+    std::size_t at = 0;  // byte offset in the spoken text
+    double pause = 0;    // seconds; 0 for a mark
+    std::string name;    // a mark's name
     bool mark = false;
     std::size_t source = 0;  // byte offset of its tag in the markup
 };
@@ -40,10 +40,10 @@ struct Prosody {
 };
 
 struct Document {
-    std::string text;                 // the spoken text
-    OffsetMap sources;                // its byte offsets to the markup's
-    std::vector<Anchor> anchors;      // in order
-    std::vector<Prosody> prosody;     // stretches other than 1, 1, 1, in order, not overlapping
+    std::string text;              // the spoken text
+    OffsetMap sources;             // its byte offsets to the markup's
+    std::vector<Anchor> anchors;   // in order
+    std::vector<Prosody> prosody;  // stretches other than 1, 1, 1, in order, not overlapping
     std::vector<std::pair<std::size_t, std::size_t>> spelled;  // stretches to spell, [begin, end)
     bool wellFormed = true;
 };

@@ -12,6 +12,7 @@ namespace StockVoiceLevels {
 namespace {
 
 // seconds, peaks, growth, limit gain: exact values, as measured.
+// clang-format off
 constexpr std::array<Row, 12> table{{
     {"CLASSIC", {{0x1.86009a8d510f9p-2, 0x1.86009a8d510f9p-1, 0x1.86009a8d510f9p+0, 0x1.86009a8d510f9p+1, 0x1.86009a8d510f9p+2, 0x1.86009a8d510f9p+3}, {0x1.8e292b3928f0ep+0, 0x1.e10453a38df41p+0, 0x1.068188b989ed9p+1, 0x1.0d7dac9a06d9cp+1, 0x1.14c2f74bba5c9p+1, 0x1.156d855600619p+1}, 0x1.03be10027476dp+0, 0x1.e49d0aa29190cp-1}},
     {"DEEP THOUGHT", {{0x1.ba09cc7f86244p-2, 0x1.ba09cc7f86244p-1, 0x1.ba09cc7f86244p+0, 0x1.ba09cc7f86244p+1, 0x1.ba09cc7f86244p+2, 0x1.ba09cc7f86244p+3}, {0x1.7014fd7876d21p+0, 0x1.a72a3c928aec7p+0, 0x1.f3a8748d77108p+0, 0x1.f5285924c6ca9p+0, 0x1.079e4a357f1f9p+1, 0x1.0a5894cd91125p+1}, 0x1.051eb851eb852p+0, 0x1.b74ec2341af24p-1}},
@@ -26,6 +27,7 @@ constexpr std::array<Row, 12> table{{
     {"WHISPER", {{0x1.a6c405d9f7391p-2, 0x1.a6c405d9f7391p-1, 0x1.a6c405d9f7391p+0, 0x1.a6c405d9f7391p+1, 0x1.a6c405d9f7391p+2, 0x1.a6c405d9f7391p+3}, {0x1.41e6da44e1757p-2, 0x1.57509ac8df229p-2, 0x1.641b4883807fcp-2, 0x1.641b4883807fcp-2, 0x1.2b80d4e2f66d5p-1, 0x1.2b80d4e2f66d5p-1}, 0x1.051eb851eb852p+0, 0x1p+0}},
     {"DRONE", {{0x1.0231bcb564effp-1, 0x1.0231bcb564effp+0, 0x1.0231bcb564effp+1, 0x1.0231bcb564effp+2, 0x1.0231bcb564effp+3, 0x1.0231bcb564effp+4}, {0x1.46cb52c48cd2ap+0, 0x1.6aed9a4d54148p+0, 0x1.92a1939b2dca8p+0, 0x1.b34ba392f0eaap+0, 0x1.d63cc924117dp+0, 0x1.d63cc924117dp+0}, 0x1.051eb851eb852p+0, 0x1.88ecf08e8058ap-1}},
 }};
+// clang-format on
 
 }  // namespace
 

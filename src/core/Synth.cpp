@@ -42,8 +42,8 @@ constexpr double settling = 0.2, waking = 0.05;
 VoiceLayers::VoiceLayers(const SynthParams& p, bool rests) : m_p(p), m_rests(rests), m_starts{leadIn} {
     const Harmony& chord = harmony(p.harmony);
     for (std::size_t k = 0; k < chord.ratios.size(); ++k)
-        m_layers.push_back({chord.ratios[k], chord.amps[k], ControlPath::State(int(k)),
-                            Voice::State(p, chord.ratios[k], int(k)), {}});
+        m_layers.push_back(
+            {chord.ratios[k], chord.amps[k], ControlPath::State(int(k)), Voice::State(p, chord.ratios[k], int(k)), {}});
 }
 
 // The control path steps a sample at a time through durations summed one by

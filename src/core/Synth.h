@@ -46,8 +46,8 @@ public:
     // their duration) or be the whole plan, whose length is at least `to`.
     // The largest magnitude of the mix goes into peak. False when stopped
     // through control, within a block of work; the samples are then unusable.
-    bool render(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
-                RenderControl* control, WorkerThread* worker, ControlRing& ring);
+    bool render(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak, RenderControl* control,
+                WorkerThread* worker, ControlRing& ring);
 
     std::size_t rendered() const { return m_rendered; }
     // Of those, the samples passed as rests.

@@ -28,8 +28,7 @@ constexpr std::array<Scale, 4> scales = {{
     {100, "hundred"},
 }};
 
-void appendInt(std::uint64_t n, std::string& out)
-{
+void appendInt(std::uint64_t n, std::string& out) {
     if (n <= 19) {
         out += ones[n];
         return;
@@ -43,8 +42,7 @@ void appendInt(std::uint64_t n, std::string& out)
         return;
     }
     for (const Scale& scale : scales) {
-        if (n < scale.value)
-            continue;
+        if (n < scale.value) continue;
         appendInt(n / scale.value, out);
         out += ' ';
         out += scale.word;
@@ -57,55 +55,41 @@ void appendInt(std::uint64_t n, std::string& out)
 }
 
 // Signed 64-bit value of a run of ASCII digits; 0 when empty, malformed or too large.
-std::int64_t parseInteger(std::string_view digits)
-{
+std::int64_t parseInteger(std::string_view digits) {
     constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    if (digits.empty())
-        return 0;
+    if (digits.empty()) return 0;
     std::int64_t value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
+        if (c < '0' || c > '9') return 0;
         const int d = c - '0';
-        if (value > (max - d) / 10)
-            return 0;
+        if (value > (max - d) / 10) return 0;
         value = value * 10 + d;
     }
     return value;
 }
 
-bool isTrailingPunctuation(std::string_view ch)
-{
+bool isTrailingPunctuation(std::string_view ch) {
     return ch == "." || ch == "," || ch == "!" || ch == "?" || ch == ";" || ch == ":";
 }
 
 // Characters that part words as white space does: the other controls (NUL,
 // ESC, the information separators U+001C-U+001F, DEL, the C1 controls) and
 // U+200B ZERO WIDTH SPACE. Each is a character of its own.
-bool isWordBreak(std::string_view ch)
-{
-    if (Unicode::isWhiteSpace(ch))
-        return true;
+bool isWordBreak(std::string_view ch) {
+    if (Unicode::isWhiteSpace(ch)) return true;
     const auto byte = [ch](std::size_t k) { return static_cast<unsigned char>(ch[k]); };
-    if (ch.size() == 1)
-        return byte(0) < 0x20 || byte(0) == 0x7F;
-    if (ch.size() == 2)
-        return byte(0) == 0xC2 && byte(1) < 0xA0;
+    if (ch.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F;
+    if (ch.size() == 2) return byte(0) == 0xC2 && byte(1) < 0xA0;
     return ch == "\u200B";
 }
 
-bool isPieceSeparator(std::string_view ch)
-{
-    return ch == "-" || ch == "\u2013" || ch == "\u2014" || ch == "/";
-}
+bool isPieceSeparator(std::string_view ch) { return ch == "-" || ch == "\u2013" || ch == "\u2014" || ch == "/"; }
 
-bool isPieceCharacter(std::string_view ch)
-{
+bool isPieceCharacter(std::string_view ch) {
     return Unicode::isAlphabetic(ch) || Unicode::isNumeric(ch) || ch == "." || ch == "," || ch == "'";
 }
 
-bool isAsciiVowel(std::string_view ch)
-{
+bool isAsciiVowel(std::string_view ch) {
     return ch == "a" || ch == "e" || ch == "i" || ch == "o" || ch == "u" || ch == "y";
 }
 
@@ -114,7 +98,7 @@ bool isAsciiVowel(std::string_view ch)
 struct Scratch {
     std::string filtered;
     std::string letters;
-    const CleanText* text = nullptr;  // the text being parsed, and the way back to the caller's bytes
+    const CleanText* text = nullptr;           // the text being parsed, and the way back to the caller's bytes
     std::size_t pieceBegin = 0, pieceEnd = 0;  // the current piece's kept characters, in the caller's bytes
     std::size_t clauseBegin = 0;               // the start of the token of the pending clause's first word
 
@@ -129,16 +113,14 @@ struct Scratch {
 // Appends the words of one filtered piece to the pending list. Removing
 // characters can merge their neighbours into one cluster, so every rebuilt
 // string is segmented afresh.
-void appendPiece(Scratch& s, std::vector<Word>& pending)
-{
+void appendPiece(Scratch& s, std::vector<Word>& pending) {
     bool anyNumeric = false;
     bool allNumberChars = true;
     s.letters.clear();
     Unicode::GraphemeCursor pieceChars(s.filtered);
     for (std::string_view ch = pieceChars.next(); !ch.empty(); ch = pieceChars.next()) {
         const bool separator = ch == "." || ch == ",";
-        if (!separator)
-            s.letters += ch;
+        if (!separator) s.letters += ch;
         if (Unicode::isNumeric(ch))
             anyNumeric = true;
         else if (!separator)
@@ -149,8 +131,7 @@ void appendPiece(Scratch& s, std::vector<Word>& pending)
         std::size_t start = 0;
         while (start < words.size()) {
             std::size_t end = words.find(' ', start);
-            if (end == std::string::npos)
-                end = words.size();
+            if (end == std::string::npos) end = words.size();
             if (end > start)
                 pending.push_back({words.substr(start, end - start), false, s.pieceBegin, s.pieceEnd - s.pieceBegin});
             start = end + 1;
@@ -158,8 +139,7 @@ void appendPiece(Scratch& s, std::vector<Word>& pending)
         return;
     }
 
-    if (s.letters.empty())
-        return;
+    if (s.letters.empty()) return;
     bool allCaps = true;
     std::size_t count = 0;
     Unicode::GraphemeCursor letterChars(s.letters);
@@ -180,8 +160,7 @@ void appendPiece(Scratch& s, std::vector<Word>& pending)
 // The pending list keeps its capacity from clause to clause; each clause gets
 // an exact copy.
 void closeClause(std::vector<Word>& pending, char end, std::size_t beginAt, std::size_t endAt,
-                 std::vector<Clause>& out)
-{
+                 std::vector<Clause>& out) {
     if (!pending.empty())
         out.push_back(
             {{std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end())}, end, beginAt, endAt});
@@ -189,8 +168,7 @@ void closeClause(std::vector<Word>& pending, char end, std::size_t beginAt, std:
 }
 
 void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, std::vector<Word>& pending,
-                 std::vector<Clause>& out)
-{
+                 std::vector<Clause>& out) {
     std::size_t end = chars.size();
     bool question = false, exclamation = false, fullStop = false, phraseEnd = false;
     while (end > 0 && isTrailingPunctuation(chars[end - 1])) {
@@ -202,31 +180,25 @@ void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, s
         --end;
     }
 
-    if (pending.empty())
-        scratch.clauseBegin = scratch.sourceBegin(chars.front().data());
+    if (pending.empty()) scratch.clauseBegin = scratch.sourceBegin(chars.front().data());
     std::size_t pieceBegin = 0;
     for (std::size_t k = 0; k <= end; ++k) {
-        if (k < end && !isPieceSeparator(chars[k]))
-            continue;
+        if (k < end && !isPieceSeparator(chars[k])) continue;
         // Kept characters are appended in runs: the views are contiguous in the text.
         scratch.filtered.clear();
         const char* runBegin = nullptr;
         const char* runEnd = nullptr;
         const char* firstKept = nullptr;
         for (std::size_t c = pieceBegin; c < k; ++c) {
-            if (!isPieceCharacter(chars[c]))
-                continue;
-            if (!firstKept)
-                firstKept = chars[c].data();
+            if (!isPieceCharacter(chars[c])) continue;
+            if (!firstKept) firstKept = chars[c].data();
             if (chars[c].data() != runEnd) {
-                if (runBegin)
-                    scratch.filtered.append(runBegin, runEnd);
+                if (runBegin) scratch.filtered.append(runBegin, runEnd);
                 runBegin = chars[c].data();
             }
             runEnd = chars[c].data() + chars[c].size();
         }
-        if (runBegin)
-            scratch.filtered.append(runBegin, runEnd);
+        if (runBegin) scratch.filtered.append(runBegin, runEnd);
         if (!scratch.filtered.empty()) {
             scratch.pieceBegin = scratch.sourceBegin(firstKept);
             scratch.pieceEnd = scratch.sourceEnd(runEnd);
@@ -244,8 +216,7 @@ void appendToken(const std::vector<std::string_view>& chars, Scratch& scratch, s
 
 }  // namespace
 
-std::string intToWords(std::int64_t n)
-{
+std::string intToWords(std::int64_t n) {
     // Negative values are read by their magnitude; unsigned arithmetic keeps INT64_MIN exact.
     const std::uint64_t magnitude =
         n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -254,19 +225,16 @@ std::string intToWords(std::int64_t n)
     return out;
 }
 
-std::string numberToWords(std::string_view text)
-{
+std::string numberToWords(std::string_view text) {
     const std::string clean = Unicode::sanitize(text);
     std::vector<std::string_view> chars = Unicode::graphemes(clean);
 
     std::string out;
-    if (!chars.empty() && chars.front() == "-")
-        out = "minus ";
+    if (!chars.empty() && chars.front() == "-") out = "minus ";
 
     std::string rest;
     for (std::string_view ch : chars)
-        if (ch != "-" && ch != ",")
-            rest += ch;
+        if (ch != "-" && ch != ",") rest += ch;
 
     Unicode::graphemes(rest, chars);
     std::string integer;
@@ -298,8 +266,7 @@ std::string numberToWords(std::string_view text)
     return out;
 }
 
-std::vector<Clause> parse(std::string_view text)
-{
+std::vector<Clause> parse(std::string_view text) {
     const CleanText clean(text);
     text = clean.text();
     Scratch scratch;
@@ -315,11 +282,9 @@ std::vector<Clause> parse(std::string_view text)
             token.push_back(ch);
             continue;
         }
-        if (!token.empty())
-            appendToken(token, scratch, pending, out);
+        if (!token.empty()) appendToken(token, scratch, pending, out);
         token.clear();
-        if (ch.empty())
-            break;
+        if (ch.empty()) break;
     }
     const std::size_t lastEnd = pending.empty() ? 0 : pending.back().at + pending.back().length;
     closeClause(pending, '.', scratch.clauseBegin, lastEnd, out);

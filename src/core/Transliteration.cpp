@@ -16,27 +16,23 @@ namespace {
 // script-to-Latin transliterator keeps caches of its own, so one call at a
 // time goes through it.
 struct Shared {
-    Shared()
-    {
+    Shared() {
         UErrorCode status = U_ZERO_ERROR;
         toLatin.reset(icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            toLatin.reset();
+        if (U_FAILURE(status)) toLatin.reset();
     }
     std::mutex mutex;
     std::unique_ptr<icu::Transliterator> toLatin;
 };
 
-Shared& shared()
-{
+Shared& shared() {
     static Shared instance;
     return instance;
 }
 
 }  // namespace
 
-std::string toAscii(std::string_view text)
-{
+std::string toAscii(std::string_view text) {
     icu::UnicodeString converted = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     Shared& s = shared();
     if (s.toLatin) {
@@ -48,21 +44,17 @@ std::string toAscii(std::string_view text)
     std::string out;
     out.reserve(utf8.size());
     for (char c : utf8)
-        if (static_cast<unsigned char>(c) < 0x80)
-            out += c;
+        if (static_cast<unsigned char>(c) < 0x80) out += c;
     return out;
 }
 
-std::string characterName(std::uint32_t codePoint)
-{
+std::string characterName(std::uint32_t codePoint) {
     char name[128];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = u_charName(UChar32(codePoint), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
-    if (U_FAILURE(status) || length <= 0)
-        return {};
+    if (U_FAILURE(status) || length <= 0) return {};
     std::string out(name, std::size_t(length));
-    for (char& c : out)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c == '-' ? ' ' : c;
+    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c == '-' ? ' ' : c;
     return out;
 }
 

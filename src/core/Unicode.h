@@ -34,14 +34,12 @@ class GraphemeCursor {
 public:
     explicit GraphemeCursor(std::string_view text) : m_text(text) {}
     // The next cluster; an empty view at the end of the text.
-    std::string_view next()
-    {
+    std::string_view next() {
         // An ASCII character followed by another ASCII character or by the
         // end is a cluster of its own, unless it is the CR of "\r\n".
         const std::size_t n = m_text.size();
         if (m_aheadIndex == m_ahead.size() && m_pos < n && static_cast<unsigned char>(m_text[m_pos]) < 0x80 &&
-            (m_pos + 1 == n ||
-             (static_cast<unsigned char>(m_text[m_pos + 1]) < 0x80 && m_text[m_pos] != '\r')))
+            (m_pos + 1 == n || (static_cast<unsigned char>(m_text[m_pos + 1]) < 0x80 && m_text[m_pos] != '\r')))
             return m_text.substr(m_pos++, 1);
         return nextSlow();
     }
@@ -63,25 +61,19 @@ bool hasNumericType(std::string_view ch);
 
 // Classes of a character (a grapheme cluster), from its first code point;
 // one-byte characters are answered inline.
-inline bool isWhiteSpace(std::string_view ch)
-{
-    if (ch.size() == 1)
-        return ch[0] == ' ' || (ch[0] >= '\t' && ch[0] <= '\r');
+inline bool isWhiteSpace(std::string_view ch) {
+    if (ch.size() == 1) return ch[0] == ' ' || (ch[0] >= '\t' && ch[0] <= '\r');
     return detail::hasWhiteSpaceProperty(ch);
 }
 
-inline bool isAlphabetic(std::string_view ch)
-{
-    if (ch.size() == 1)
-        return (ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z');
+inline bool isAlphabetic(std::string_view ch) {
+    if (ch.size() == 1) return (ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z');
     return detail::hasAlphabeticProperty(ch);
 }
 
 // Numeric_Type other than none: digits of any script, number signs such as "½".
-inline bool isNumeric(std::string_view ch)
-{
-    if (ch.size() == 1)
-        return ch[0] >= '0' && ch[0] <= '9';
+inline bool isNumeric(std::string_view ch) {
+    if (ch.size() == 1) return ch[0] >= '0' && ch[0] <= '9';
     return detail::hasNumericType(ch);
 }
 

@@ -48,16 +48,14 @@ void applyProsody(Utterance& u, const Ssml::Document& doc, std::size_t first) {
     if (doc.prosody.empty()) return;
     for (std::size_t c = first; c < u.clauses.size(); ++c) {
         for (const auto& word : u.clauses[c].words) {
-            const auto it = std::find_if(doc.prosody.begin(), doc.prosody.end(), [&](const Ssml::Prosody& p) {
-                return word.at >= p.begin && word.at < p.end;
-            });
+            const auto it = std::find_if(doc.prosody.begin(), doc.prosody.end(),
+                                         [&](const Ssml::Prosody& p) { return word.at >= p.begin && word.at < p.end; });
             const bool found = it != doc.prosody.end();
             u.prosody.push_back({found ? it->rate : 1.0, found ? it->pitch : 1.0});
             u.volume.push_back(found ? it->volume : 1.0);
         }
     }
 }
-
 
 // Moves the per-word data and anchors of the words from `words` on to rest.
 void splitWords(Utterance& u, std::size_t words, Utterance& rest) {
@@ -149,8 +147,7 @@ void Utterance::add(SpokenText& source, std::vector<TextNorm::Clause> read, std:
     const std::size_t firstClause = clauses.size();
     const std::size_t wordsBefore = wordCount();
     std::vector<PhonemeClause> converted = G2P::convert(read, Reading::lexicon(source.options.reading));
-    clauses.insert(clauses.end(), std::make_move_iterator(converted.begin()),
-                   std::make_move_iterator(converted.end()));
+    clauses.insert(clauses.end(), std::make_move_iterator(converted.begin()), std::make_move_iterator(converted.end()));
     if (!source.markup) return;
 
     applyProsody(*this, *source.markup, firstClause);
@@ -169,9 +166,9 @@ void Utterance::add(SpokenText& source, std::vector<TextNorm::Clause> read, std:
     }
 }
 
-void UtteranceEvents::take(const Utterance& u, const Synth::SegmentPlan& plan,
-                           const std::vector<std::uint64_t>& starts, const SpokenText& source, std::uint64_t offset,
-                           std::uint64_t before, bool allRead, bool complete, std::vector<SpeechEvent>& out) {
+void UtteranceEvents::take(const Utterance& u, const Synth::SegmentPlan& plan, const std::vector<std::uint64_t>& starts,
+                           const SpokenText& source, std::uint64_t offset, std::uint64_t before, bool allRead,
+                           bool complete, std::vector<SpeechEvent>& out) {
     // The sample of a segment's start, once known and due.
     const auto due = [&](std::size_t segment, std::uint64_t& sample) {
         if (segment >= starts.size() || starts[segment] == Synth::unreached) return false;

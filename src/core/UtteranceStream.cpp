@@ -110,7 +110,6 @@ bool UtteranceStream::renderExact() {
     return finishExact(peak);
 }
 
-
 Synth::VoiceLevel UtteranceStream::level() const {
     return Synth::VoiceLevel::measure(m_calibrated.data(), m_calibrated.size(), m_mixPeak, m_setup.params,
                                       m_layers.layerCount(), m_finish.limit ? m_finish.gain : 1.0);
@@ -142,8 +141,8 @@ bool UtteranceStream::startLive() {
         whole ? *m_length : std::min(firstWindow, Synth::VoiceLayers::coveredBy(m_planner.seconds()));
     m_window.resize(first);
     double peak = 0;
-    if (!m_layers.render(m_planner.plan().segments, first, m_window.data(), peak, &m_tools.control,
-                         m_tools.worker, m_tools.ring))
+    if (!m_layers.render(m_planner.plan().segments, first, m_window.data(), peak, &m_tools.control, m_tools.worker,
+                         m_tools.ring))
         return false;
     if (whole) {
         m_exact = m_window.data();
@@ -168,9 +167,9 @@ void UtteranceStream::expectLength() {
     m_live->expectRemaining(m_final && m_layers.rendered() == *m_length ? 0 : expected - rendered);
     // The progress shown: of the samples the utterance is expected to take,
     // in every layer, as an exact rendering counts them.
-    const double length = m_final ? double(*m_length)
-                                  : double(Synth::VoiceLayers::coveredBy(m_planner.seconds())) *
-                                        (1 + m_reader.unreadPerRead());
+    const double length =
+        m_final ? double(*m_length)
+                : double(Synth::VoiceLayers::coveredBy(m_planner.seconds())) * (1 + m_reader.unreadPerRead());
     m_tools.control.total.store(std::uint64_t(length * double(m_layers.layerCount())) + 1);
 }
 
@@ -192,8 +191,8 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;
     if (!readUntil(target)) return false;
-    target = m_final ? std::min(target, *m_length)
-                     : std::min(target, Synth::VoiceLayers::coveredBy(m_planner.seconds()));
+    target =
+        m_final ? std::min(target, *m_length) : std::min(target, Synth::VoiceLayers::coveredBy(m_planner.seconds()));
 
     // What has been finished leaves the window once it is half of it.
     const std::size_t spent = m_finishedEnd - m_windowStart;
@@ -255,7 +254,7 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
 bool UtteranceStream::finishStep() {
     if (!renderAhead(m_finishedEnd + finishingStep)) return false;
     const std::size_t rendered = m_layers.rendered();
-    const std::size_t ready = m_final && rendered == *m_length ? rendered
+    const std::size_t ready = m_final && rendered == *m_length           ? rendered
                               : rendered > Synth::LiveEffects::lookAhead ? rendered - Synth::LiveEffects::lookAhead
                                                                          : 0;
     const std::size_t count = std::min(finishingStep, ready - m_finishedEnd);

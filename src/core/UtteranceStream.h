@@ -42,8 +42,8 @@ public:
         // one ends after the clause that passes it, and its text goes on in
         // the next.
         std::size_t longest = Synth::maxSamples;
-        bool split = true;  // false: one utterance whatever its length, cut at the one-hour limit
-        bool skipEmpty = true;  // an utterance without words or marks has no samples at all
+        bool split = true;       // false: one utterance whatever its length, cut at the one-hour limit
+        bool skipEmpty = true;   // an utterance without words or marks has no samples at all
         bool calibrate = false;  // an exact rendering measures how its peak grows with length
     };
     // What the engine lends each of its utterances.
@@ -59,8 +59,8 @@ public:
 
     // Starts with the clauses already read (the rest of a split utterance),
     // then reads on through reader; samples are counted from offset in events.
-    UtteranceStream(const Setup& setup, const Tools& tools, SpokenText& source, ClauseReader& reader,
-                    Utterance start, std::uint64_t offset);
+    UtteranceStream(const Setup& setup, const Tools& tools, SpokenText& source, ClauseReader& reader, Utterance start,
+                    std::uint64_t offset);
 
     // Reads the text of an exact utterance whole (or as far as the limit).
     // False when cancelled.
@@ -128,7 +128,7 @@ private:
     std::optional<Utterance> m_rest;
     Synth::Planner m_planner;
     std::size_t m_planned = 0;  // clauses laid out
-    bool m_final = false;        // the plan is whole
+    bool m_final = false;       // the plan is whole
     std::optional<std::size_t> m_length;
     std::size_t m_textLength = 0;
     Synth::VoiceLayers m_layers;
@@ -146,9 +146,9 @@ private:
     double m_mixPeak = 0;
     std::vector<double> m_calibrated;  // the mix, before the effects, of a rendering that calibrates
 
-    std::uint64_t m_position = 0;  // samples handed out
+    std::uint64_t m_position = 0;   // samples handed out
     std::size_t m_finishedEnd = 0;  // samples finished
-    std::size_t m_levelWord = 0;   // the word whose level holds at m_finishedEnd
+    std::size_t m_levelWord = 0;    // the word whose level holds at m_finishedEnd
     std::vector<double> m_finished;
     std::vector<float> m_ready;  // live: finished, from m_readyFrom on not yet handed out
     std::size_t m_readyFrom = 0;

@@ -40,7 +40,8 @@ VoiceLevel VoiceLevel::measure(const double* mix, std::size_t n, double flangerP
     for (std::size_t s = 0, run = 1; s < scales; ++s, run *= 2) {
         std::vector<double> runs;
         for (std::size_t b = 0; b + run <= blocks; ++b)
-            runs.push_back(*std::max_element(peaks.begin() + std::ptrdiff_t(b), peaks.begin() + std::ptrdiff_t(b + run)));
+            runs.push_back(
+                *std::max_element(peaks.begin() + std::ptrdiff_t(b), peaks.begin() + std::ptrdiff_t(b + run)));
         std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
         level.peaks[s] = runs[runs.size() / 2] * flanged;
         level.seconds[s] = double(run * size) / Audio::sampleRate;

@@ -23,14 +23,15 @@ struct ParamInfo {
     // default. It holds every slider range and every stock voice, and keeps
     // every rendering finite and bounded.
     Range guard{0, 0};
-    Range slider{0, 0};      // the window's slider
-    std::string_view label;  // the window's label
-    std::string_view format; // the window's value text: printf-style, one %.Nf
+    Range slider{0, 0};            // the window's slider
+    std::string_view label;        // the window's label
+    std::string_view format;       // the window's value text: printf-style, one %.Nf
     std::string_view description;  // what it changes in the voice, in a sentence
 };
 
 namespace VoiceParameters {
 
+// clang-format off
 inline constexpr std::array<ParamInfo, 14> table{{
     {"pitch", &SynthParams::pitch, {20, 2000}, {55, 330}, "PITCH", "%.0fHZ",
      "The base pitch of the voice."},
@@ -61,6 +62,7 @@ inline constexpr std::array<ParamInfo, 14> table{{
     {"sibilance", &SynthParams::sibilance, {0, 1}, {0, 1}, "SIBILANCE", "%.2f",
      "Loudness and brightness of hissing sounds such as s, sh and z."},
 }};
+// clang-format on
 
 // Each numeric field in one row, and none left out: a row added for a new
 // field, or a field named twice, fails here.

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "OutputFile.h"
-#include "SampleRate.h"
 #include "SampleBuffer.h"
+#include "SampleRate.h"
 
 namespace vantrel {
 

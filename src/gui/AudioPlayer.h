@@ -61,9 +61,9 @@ private:
     quint64 m_generation = 0;
     QAudioDevice m_device;
     std::shared_ptr<SpokenSamples> m_samples;  // this playback's
-    QAudioSink* m_sink = nullptr;      // owned, without a parent; this playback's, or none
-    SampleSource* m_source = nullptr;  // owned, without a parent; the samples being played
-    QTimer m_firstSamples;             // waits for the first samples to play
+    QAudioSink* m_sink = nullptr;              // owned, without a parent; this playback's, or none
+    SampleSource* m_source = nullptr;          // owned, without a parent; the samples being played
+    QTimer m_firstSamples;                     // waits for the first samples to play
     // Looks for the end of playback when the last sample is due, and again
     // until it comes: the sink's own report of it may never arrive.
     QTimer m_endCheck;

@@ -29,8 +29,8 @@ void CRTButtonStyle::paint(QPainter& painter, const QRectF& rect, const QString&
     painter.setPen(pressed ? Theme::bgColor() : Theme::phosphor());
     // Centred, so a button narrower than its full padding keeps the label
     // whole; only one narrower than that cuts it off at the end.
-    const QRectF text = rect.marginsRemoved(
-        QMarginsF(tightSidePadding, padding().top(), tightSidePadding, padding().bottom()));
+    const QRectF text =
+        rect.marginsRemoved(QMarginsF(tightSidePadding, padding().top(), tightSidePadding, padding().bottom()));
     painter.drawText(text, Qt::AlignCenter,
                      painter.fontMetrics().elidedText(label, Qt::ElideRight, static_cast<int>(text.width()) + 1));
     painter.restore();

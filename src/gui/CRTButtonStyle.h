@@ -26,6 +26,5 @@ struct CRTButtonStyle {
 
     // A button with the keyboard focus shows it as a second, bright ring
     // inside its outline.
-    void paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed,
-               bool focused = false) const;
+    void paint(QPainter& painter, const QRectF& rect, const QString& label, bool pressed, bool focused = false) const;
 };

@@ -1,7 +1,7 @@
 #include "ContentView.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -41,7 +41,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
     Theme::setTextColor(label, color);
     return label;
 }
-
 
 // More than any notice needs at the window's smallest width.
 constexpr int noticeLines = 8;
@@ -115,8 +114,8 @@ ContentView::ContentView(VoiceModel* model, QWidget* parent)
 QLayout* ContentView::buildHeader() {
     auto* title = makeLabel("VANTREL", Theme::font(22, true, 6), Theme::phosphor());
     Theme::addGlow(title, Theme::phosphor(), 0.55, 6);
-    auto* subtitle = makeLabel("FORMANT SYNTHESIS // NO SAMPLES // NO NEURAL", Theme::font(10, false, 2),
-                               Theme::phosphorDim());
+    auto* subtitle =
+        makeLabel("FORMANT SYNTHESIS // NO SAMPLES // NO NEURAL", Theme::font(10, false, 2), Theme::phosphorDim());
     // Bottom-aligned, the subtitle is lifted by the difference of the
     // descents so both texts share the title's baseline.
     subtitle->setContentsMargins(0, 0, 0, title->fontMetrics().descent() - subtitle->fontMetrics().descent());
@@ -309,7 +308,7 @@ QWidget* ContentView::buildHarmonyPicker() {
 
 QLayout* ContentView::buildFooter() {
     m_footerText = makeLabel("VANTREL " VANTREL_VERSION " // RULE-BASED TEXT-TO-SPEECH // CASCADE FORMANT SYNTHESIS",
-                           Theme::font(9, false, 2), Theme::phosphorDim());
+                             Theme::font(9, false, 2), Theme::phosphorDim());
     m_footerText->setObjectName("footer");
     m_updateLink = new LinkLabel;
     m_updateLink->setObjectName("updateLink");
@@ -447,8 +446,9 @@ void ContentView::showRenderProgress() {
         return;
     }
     using Stage = SpeechService::Progress::Stage;
-    QString text = progress->stage == Stage::writing ? QStringLiteral("WRITING WAV")
-                                                     : QStringLiteral("RENDERING %1%").arg(int(progress->fraction * 100));
+    QString text = progress->stage == Stage::writing
+                       ? QStringLiteral("WRITING WAV")
+                       : QStringLiteral("RENDERING %1%").arg(int(progress->fraction * 100));
     if (const auto playhead = m_model->player()->playheadFrame(); playhead && progress->stage == Stage::speaking) {
         const double ahead = double(qint64(progress->rendered) - *playhead) / Synth::sampleRate;
         text += QStringLiteral(" // %1 S AHEAD").arg(std::max(ahead, 0.0), 0, 'f', 1);

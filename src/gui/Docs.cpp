@@ -26,12 +26,10 @@ std::optional<QString> folder() {
 std::optional<QString> find(const QString& suffix, const std::optional<QString>& folder) {
     if (!folder) return std::nullopt;
     const QDir dir(*folder);
-    QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                          QDir::NoDotAndDotDot,
-                                      QDir::Unsorted);
+    QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     // Code-point order, which UTF-8 byte order is.
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
     for (const QString& name : names) {
         if (name.endsWith(suffix, Qt::CaseSensitive)) return dir.filePath(name);
     }
@@ -53,11 +51,10 @@ void reveal(const QString& path, std::function<void()> failed) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [openFolder](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError()) openFolder();
-                         finished->deleteLater();
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [openFolder](QDBusPendingCallWatcher* finished) {
+        if (finished->isError()) openFolder();
+        finished->deleteLater();
+    });
 }
 
 }  // namespace Docs

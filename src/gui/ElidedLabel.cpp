@@ -26,9 +26,7 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
 // No character is narrower than a pixel, so no line holds more characters
 // than it is wide: the lines shown come from this many characters at most,
 // however long the text. Laying out only those keeps a long text cheap.
-QString ElidedLabel::visiblePart(int width) const {
-    return m_text.left(qsizetype(m_maxLines) * width + 1);
-}
+QString ElidedLabel::visiblePart(int width) const { return m_text.left(qsizetype(m_maxLines) * width + 1); }
 
 QStringList ElidedLabel::lines(int width) const {
     QStringList result;

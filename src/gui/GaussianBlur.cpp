@@ -24,8 +24,7 @@ std::array<int, 3> boxRadii(double sigma) {
 // One box of that radius down the columns of in, into out. A whole row of
 // running sums moves at once, so memory is read in order and the inner
 // loops vectorise.
-void boxDown(const float* in, float* out, std::vector<float>& sums, std::size_t width, int height,
-             int radius) {
+void boxDown(const float* in, float* out, std::vector<float>& sums, std::size_t width, int height, int radius) {
     const float scale = 1.0f / static_cast<float>(2 * radius + 1);
     sums.assign(width, 0.0f);
     float* sum = sums.data();

@@ -8,10 +8,10 @@ struct GuiRequest {
     enum class Mode : int { window = 0, snapshot = 1 };
 
     Mode mode = Mode::window;
-    char* programName = nullptr;          // argv[0]; Qt sees nothing else
-    std::string snapshotPath;             // bytes, exactly as given
-    std::optional<std::string> text;      // --text, read as UTF-8
-    std::optional<std::string> preset;    // --preset, read as UTF-8
+    char* programName = nullptr;        // argv[0]; Qt sees nothing else
+    std::string snapshotPath;           // bytes, exactly as given
+    std::optional<std::string> text;    // --text, read as UTF-8
+    std::optional<std::string> preset;  // --preset, read as UTF-8
 };
 
 // The modes that need no display, as the errors of a window that cannot open

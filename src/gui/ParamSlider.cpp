@@ -17,8 +17,7 @@
 
 using namespace vantrel;
 
-ParamSlider::ParamSlider(const ParamInfo& parameter, QWidget* parent)
-    : QWidget(parent), m_format(parameter.format) {
+ParamSlider::ParamSlider(const ParamInfo& parameter, QWidget* parent) : QWidget(parent), m_format(parameter.format) {
     const QString label = QString::fromUtf8(parameter.label.data(), qsizetype(parameter.label.size()));
     setObjectName(label);
     auto* name = new QLabel(label);
@@ -78,8 +77,8 @@ QString ParamSlider::formatValue(std::string_view format, double value) {
     // The longest fixed-point double: a sign, 309 digits before the point,
     // the point and the decimals.
     std::string number(std::numeric_limits<double>::max_exponent10 + 3 + directive->decimals, '\0');
-    const auto result = std::to_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::fixed, directive->decimals);
+    const auto result = std::to_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed,
+                                      directive->decimals);
     number.resize(result.ec == std::errc() ? std::size_t(result.ptr - number.data()) : 0);
     const std::string_view after = format.substr(directive->end);
     return QString::fromUtf8(format.data(), qsizetype(directive->begin)) + QString::fromStdString(number) +

@@ -37,7 +37,8 @@ QString Preferences::fileName() const { return QString::fromStdString(m_store.fi
 
 QString Preferences::earlierSettingsFile() {
     // QSettings' own file for the organisation and application "vantrel".
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vantrel"), QStringLiteral("vantrel"))
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vantrel"),
+                     QStringLiteral("vantrel"))
         .fileName();
 }
 

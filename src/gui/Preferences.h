@@ -22,7 +22,8 @@ public:
     vantrel::PreferencesStore::Result setTextAndParams(const QString& text, const vantrel::SynthParams& params);
     // Returns the saved voices as the store then holds them, other
     // processes' included.
-    vantrel::PreferencesStore::Result changeCustomPreset(const std::string& name, const std::optional<vantrel::SynthParams>& params);
+    vantrel::PreferencesStore::Result changeCustomPreset(const std::string& name,
+                                                         const std::optional<vantrel::SynthParams>& params);
 
     // Copies the earlier settings file into the store when the store has no
     // file yet; the one thing a window does at its first start.

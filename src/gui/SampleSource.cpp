@@ -26,8 +26,8 @@ qint64 SampleSource::bytesAvailable() const {
 bool SampleSource::atEnd() const { return m_samples->finished() && m_taken == qint64(m_samples->size()); }
 
 qint64 SampleSource::readData(char* data, qint64 maxSize) {
-    const auto count = qint64(m_samples->copy(std::size_t(m_taken), reinterpret_cast<float*>(data),
-                                              std::size_t(maxSize / bytesPerSample)));
+    const auto count = qint64(
+        m_samples->copy(std::size_t(m_taken), reinterpret_cast<float*>(data), std::size_t(maxSize / bytesPerSample)));
     m_taken += count;
     m_samples->setTaken(std::size_t(m_taken));
     if (count == 0 && !m_samples->finished()) m_watch.start();

@@ -62,9 +62,7 @@ void addEdge(std::vector<float>& changes, int width, int rows, QPointF a, QPoint
         double bottom = std::clamp(a.y() + (right - a.x()) * slope, 0.0, double(rows));
         if (top > bottom) std::swap(top, bottom);
         const double change = direction * (right - left);
-        const auto cell = [&](int row) -> float& {
-            return changes[static_cast<std::size_t>(row) * width + column];
-        };
+        const auto cell = [&](int row) -> float& { return changes[static_cast<std::size_t>(row) * width + column]; };
         const int topCell = static_cast<int>(std::floor(top));
         const int bottomCell = static_cast<int>(std::ceil(bottom));
         if (bottomCell <= topCell + 1) {
@@ -173,8 +171,7 @@ void ScopeView::paint(QPainter& painter, std::optional<qint64> playhead) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (pixels.isEmpty()) return;
-    const SampleWindow window = sampleWindow(static_cast<qint64>(m_model->lastBuffer().size()),
-                                             playhead);
+    const SampleWindow window = sampleWindow(static_cast<qint64>(m_model->lastBuffer().size()), playhead);
     // At rest every tick shows the same picture; it is drawn once and shown
     // again until the samples, the playhead or the size changes.
     const FrameKey key{window.start, window.span, pixels};
@@ -289,8 +286,8 @@ void ScopeView::drawTrace(SampleWindow window) {
         const QPointF to = QPointF(segment.x2(), segment.y2()) * dpr - QPointF(0, first);
         const QPointF along = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y()) * halfPen;
         const QPointF across(-along.y(), along.x());
-        const std::array<QPointF, 4> corners{from - along + across, to + along + across,
-                                             to + along - across, from - along - across};
+        const std::array<QPointF, 4> corners{from - along + across, to + along + across, to + along - across,
+                                             from - along - across};
         for (std::size_t i = 0; i < corners.size(); ++i)
             addEdge(m_coverage, width, rows, corners[i], corners[(i + 1) % corners.size()]);
     }

@@ -68,15 +68,15 @@ private:
     VoiceModel* m_model = nullptr;
     AudioPlayer* m_player = nullptr;
     QTimer m_timer;  // runs only while the playhead moves
-    QImage m_frame;              // the view as shown, corners in the background colour
+    QImage m_frame;  // the view as shown, corners in the background colour
     FrameKey m_frameKey;
     bool m_frameValid = false;
-    QImage m_background;         // glass and graticule
-    QImage m_clip;               // coverage of the rounded screen
-    QImage m_outline;            // the outline alone
-    std::vector<float> m_coverage;  // trace coverage of the rows it reaches
-    std::vector<float> m_glow;   // trace coverage at half size, blurred in place
-    std::vector<float> m_halfRow;  // one row of the glow at full height, half width
+    QImage m_background;             // glass and graticule
+    QImage m_clip;                   // coverage of the rounded screen
+    QImage m_outline;                // the outline alone
+    std::vector<float> m_coverage;   // trace coverage of the rows it reaches
+    std::vector<float> m_glow;       // trace coverage at half size, blurred in place
+    std::vector<float> m_halfRow;    // one row of the glow at full height, half width
     std::vector<quint32> m_opacity;  // one row of trace and glow
     GaussianBlur m_blurFilter;
 };

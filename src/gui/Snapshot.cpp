@@ -72,8 +72,7 @@ int run(const GuiRequest& request) {
     if (model.readoutPending()) model.updatePhonemes();  // the picture shows it
     // The screen shows what SPEAK would play: of a text of many hours, the first.
     Engine engine;
-    model.setLastBuffer(
-        SpeechService::renderWhole(engine, model.text(), model.params(), Engine::TooLong::cut).samples);
+    model.setLastBuffer(SpeechService::renderWhole(engine, model.text(), model.params(), Engine::TooLong::cut).samples);
 
     ContentView view(&model);
     // The menu shows the voice, as if chosen there.

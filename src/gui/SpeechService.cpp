@@ -1,9 +1,9 @@
 #include "SpeechService.h"
 
-#include <QFile>
-#include <algorithm>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QFile>
+#include <algorithm>
 #include <utility>
 
 #include "Synth.h"
@@ -77,7 +77,8 @@ void SpeechService::submit(Request request) {
     setAwaited(request.id);
     m_since.start();
     m_ticker.start();
-    QMetaObject::invokeMethod(m_worker, [this, request = std::move(request)] { run(request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, request = std::move(request)] { run(request); }, Qt::QueuedConnection);
 }
 
 void SpeechService::stop() {
@@ -108,15 +109,16 @@ void SpeechService::run(const Request& request) {
     const bool exporting = request.kind == Request::Kind::exportWav;
     const auto cancelled = [&] {
         if (exporting)
-            deliver(request.id, request.kind, [this, path = request.path] { emit failed("EXPORT WAV CANCELLED: " + path); });
+            deliver(request.id, request.kind,
+                    [this, path = request.path] { emit failed("EXPORT WAV CANCELLED: " + path); });
     };
     {
         const std::lock_guard lock(m_lock);
         if (request.id != m_latest) return cancelled();
         m_running = request.id;
     }
-    Engine::Rendering rendering = renderWhole(*m_engine, request.text, request.voice,
-                                              exporting ? Engine::TooLong::refuse : Engine::TooLong::cut);
+    Engine::Rendering rendering =
+        renderWhole(*m_engine, request.text, request.voice, exporting ? Engine::TooLong::refuse : Engine::TooLong::cut);
     using Result = Engine::Rendering::Result;
     {
         const std::lock_guard lock(m_lock);
@@ -126,7 +128,8 @@ void SpeechService::run(const Request& request) {
     if (rendering.result == Result::cancelled) return cancelled();
     if (rendering.result == Result::tooLong)
         return deliver(request.id, request.kind, [this] { emit failed(tooLongFor("ONE RENDERING HOLDS AT MOST")); });
-    const WavWriter::Result written = WavWriter::write(rendering.samples, QFile::encodeName(request.path).toStdString());
+    const WavWriter::Result written =
+        WavWriter::write(rendering.samples, QFile::encodeName(request.path).toStdString());
     m_writing = false;
     if (!written.ok) {
         deliver(request.id, request.kind, [this, path = request.path, error = QString::fromStdString(written.error)] {
@@ -196,7 +199,7 @@ void SpeechService::tick() {
         if (replacedRuns) m_engine->cancel();
     }
     if (m_awaited && (m_progress || m_since.elapsed() >= momentMs)) {
-        const auto stage = m_spoken ? Progress::Stage::speaking
+        const auto stage = m_spoken    ? Progress::Stage::speaking
                            : m_writing ? Progress::Stage::writing
                                        : Progress::Stage::rendering;
         setProgress(Progress{stage, std::clamp(m_engine->progress(), 0.0, 1.0), m_spoken ? m_spoken->size() : 0});

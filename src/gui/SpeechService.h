@@ -36,8 +36,8 @@ public:
 
     // The text as the render mode renders it, in voice: one utterance; beyond
     // the one-hour limit its first hour, or nothing, as tooLong says.
-    static vantrel::Engine::Rendering renderWhole(vantrel::Engine& engine, const QString& text, const vantrel::SynthParams& voice,
-                                         vantrel::Engine::TooLong tooLong);
+    static vantrel::Engine::Rendering renderWhole(vantrel::Engine& engine, const QString& text,
+                                                  const vantrel::SynthParams& voice, vantrel::Engine::TooLong tooLong);
 
     // Starts rendering text for playing and returns the samples it fills;
     // spoken() follows once they are all there, and first failed() when
@@ -62,7 +62,7 @@ public:
     struct Progress {
         enum class Stage { speaking, rendering, writing };
         Stage stage = Stage::rendering;
-        double fraction = 0;  // of the rendering, 0 to 1
+        double fraction = 0;       // of the rendering, 0 to 1
         std::size_t rendered = 0;  // samples of a SPEAK rendered so far
         bool operator==(const Progress&) const = default;
     };
@@ -105,7 +105,7 @@ private:
     void setProgress(const std::optional<Progress>& progress);
 
     QThread m_thread;
-    QObject* m_worker = nullptr;      // lives in m_thread, which deletes it at its end
+    QObject* m_worker = nullptr;                // lives in m_thread, which deletes it at its end
     std::unique_ptr<vantrel::Engine> m_engine;  // the worker's; other threads only cancel it
 
     // Between the threads.
@@ -115,9 +115,9 @@ private:
     std::atomic<bool> m_writing{false};
 
     // On the service's thread.
-    quint64 m_awaited = 0;  // the request whose outcome is due, 0 for none
+    quint64 m_awaited = 0;                    // the request whose outcome is due, 0 for none
     std::shared_ptr<SpokenSamples> m_spoken;  // the latest SPEAK's
-    QTimer m_ticker;        // runs while anything runs
-    QElapsedTimer m_since;  // since the awaited request came
+    QTimer m_ticker;                          // runs while anything runs
+    QElapsedTimer m_since;                    // since the awaited request came
     std::optional<Progress> m_progress;
 };

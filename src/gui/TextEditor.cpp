@@ -29,8 +29,10 @@ bool followsSoftSeparator(const QTextBlock& block) {
 }
 
 QTextBlockFormat withSeparator(QTextBlockFormat format, const QString& text) {
-    if (text == lineFeed) format.clearProperty(separatorText);
-    else format.setProperty(separatorText, text);
+    if (text == lineFeed)
+        format.clearProperty(separatorText);
+    else
+        format.setProperty(separatorText, text);
     return format;
 }
 
@@ -53,8 +55,10 @@ std::vector<qsizetype> softBreaks(QStringView line) {
         qsizetype at = cut + TextEditor::longestBlock;
         qsizetype space = at;
         while (space > at - spaceReach && !line[space - 1].isSpace()) --space;
-        if (space > at - spaceReach) at = space;
-        else if (line[at - 1].isHighSurrogate()) ++at;
+        if (space > at - spaceReach)
+            at = space;
+        else if (line[at - 1].isHighSurrogate())
+            ++at;
         breaks.push_back(at);
         cut = at;
     }
@@ -116,8 +120,7 @@ bool TextEditor::hasUnbreakableRun(const QString& text) {
 }
 
 void TextEditor::chooseWrapMode() {
-    const auto mode = hasUnbreakableRun(m_text) ? QTextOption::WrapAnywhere
-                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const auto mode = hasUnbreakableRun(m_text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (wordWrapMode() != mode) setWordWrapMode(mode);
 }
 

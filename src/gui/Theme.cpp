@@ -129,9 +129,9 @@ QMenu::separator { height: 1px; background: @dim; margin: 4px 10px; }
 QMessageBox QLabel { color: @phosphor; font-family: "@family"; font-size: 13px; }
 )");
     // Longest names first, so none is a prefix of a later one.
-    for (const auto& [name, colour] : {std::pair{"@phosphor", phosphor()}, std::pair{"@panel", panelColor()},
-                                       std::pair{"@faint", phosphorFaint()}, std::pair{"@dim", phosphorDim()},
-                                       std::pair{"@bg", bgColor()}})
+    for (const auto& [name, colour] :
+         {std::pair{"@phosphor", phosphor()}, std::pair{"@panel", panelColor()}, std::pair{"@faint", phosphorFaint()},
+          std::pair{"@dim", phosphorDim()}, std::pair{"@bg", bgColor()}})
         sheet.replace(QLatin1String(name), colour.name());
     sheet.replace(QLatin1String("@family"), fontFamily());
     return sheet;
@@ -155,8 +155,7 @@ void strokeOutline(QPainter& painter, const QRectF& rect, qreal radius, const QC
     painter.restore();
 }
 
-void paintPanel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
-                const QColor& outline) {
+void paintPanel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& outline) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedRect(rect, radius), fill);

@@ -58,8 +58,7 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius);
 void strokeOutline(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
 
 // Fills rect with fill clipped to the rounded shape, then strokes its outline.
-void paintPanel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
-                const QColor& outline);
+void paintPanel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& outline);
 
 // Soft light around a widget's drawing: a shadow of color at opacity with
 // the given blur radius and no offset.

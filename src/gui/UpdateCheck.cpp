@@ -27,15 +27,13 @@ qint64 decimalOrZero(const QString& part) {
 
 std::vector<qint64> versionNumbers(const QString& version) {
     std::vector<qint64> numbers;
-    for (const QString& part : version.split(u'.', Qt::SkipEmptyParts))
-        numbers.push_back(decimalOrZero(part));
+    for (const QString& part : version.split(u'.', Qt::SkipEmptyParts)) numbers.push_back(decimalOrZero(part));
     return numbers;
 }
 
 // The address ends up in a browser: only absolute web addresses qualify.
 bool isWebAddress(const QUrl& url) {
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") &&
-           !url.host().isEmpty();
+    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
 }
 
 // A transfer that delivered its whole body. HTTP error statuses count too:
@@ -58,16 +56,14 @@ bool UpdateCheck::isVersion(const QString& a, const QString& newerThan) {
     return false;
 }
 
-std::optional<QUrl> UpdateCheck::evaluate(const QByteArray& body, const QString& currentVersion,
-                                          const QUrl& pageURL) {
+std::optional<QUrl> UpdateCheck::evaluate(const QByteArray& body, const QString& currentVersion, const QUrl& pageURL) {
     const auto manifest = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
     if (!manifest.is_object()) return std::nullopt;
     for (const auto& member : manifest) {
         if (!member.is_string()) return std::nullopt;
     }
     const auto version = manifest.find("version");
-    if (version == manifest.end() ||
-        !isVersion(QString::fromStdString(version->get<std::string>()), currentVersion))
+    if (version == manifest.end() || !isVersion(QString::fromStdString(version->get<std::string>()), currentVersion))
         return std::nullopt;
 
     if (const auto url = manifest.find("url"); url != manifest.end()) {
@@ -77,8 +73,8 @@ std::optional<QUrl> UpdateCheck::evaluate(const QByteArray& body, const QString&
     return pageURL;
 }
 
-UpdateCheck::UpdateCheck(const QUrl& manifestUrl, const QString& currentVersion, const QUrl& pageURL,
-                         QObject* parent, int timeoutMs)
+UpdateCheck::UpdateCheck(const QUrl& manifestUrl, const QString& currentVersion, const QUrl& pageURL, QObject* parent,
+                         int timeoutMs)
     : QObject(parent),
       m_manifestUrl(manifestUrl),
       m_currentVersion(currentVersion),

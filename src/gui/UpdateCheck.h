@@ -20,8 +20,8 @@ public:
     static constexpr int defaultTimeoutMs = 10'000;
 
     // Gives up silently after timeoutMs without data or past maxBodyBytes.
-    UpdateCheck(const QUrl& manifestUrl, const QString& currentVersion, const QUrl& pageURL,
-                QObject* parent = nullptr, int timeoutMs = defaultTimeoutMs);
+    UpdateCheck(const QUrl& manifestUrl, const QString& currentVersion, const QUrl& pageURL, QObject* parent = nullptr,
+                int timeoutMs = defaultTimeoutMs);
     ~UpdateCheck() override;
 
     // True when version a is newer than b: dot-separated decimal parts compared
@@ -31,8 +31,7 @@ public:
     // Where to get the manifest's version if body is a manifest naming a version
     // newer than currentVersion: its "url" when that is a web address a browser
     // may be sent to, pageURL otherwise.
-    static std::optional<QUrl> evaluate(const QByteArray& body, const QString& currentVersion,
-                                        const QUrl& pageURL);
+    static std::optional<QUrl> evaluate(const QByteArray& body, const QString& currentVersion, const QUrl& pageURL);
 
     // Fetches the manifest; found follows when it names a newer version. A
     // check that goes away with its owner abandons the transfer.

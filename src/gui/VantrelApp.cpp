@@ -58,8 +58,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString&) 
 }  // namespace
 
 VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
-    : m_model(std::make_unique<VoiceModel>(updateManifest.has_value(), true, nullptr,
-                                           updateManifest.value_or(QUrl()))),
+    : m_model(std::make_unique<VoiceModel>(updateManifest.has_value(), true, nullptr, updateManifest.value_or(QUrl()))),
       m_window(std::make_unique<QMainWindow>()) {
     m_window->setWindowTitle("Vantrel");
     m_content = new ContentView(m_model.get());
@@ -94,9 +93,8 @@ VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
     auto* openMenus = new QAction(m_window.get());
     openMenus->setShortcut(QKeySequence(Qt::Key_F10));
     m_window->addAction(openMenus);
-    connect(openMenus, &QAction::triggered, m_window.get(), [bar = m_window->menuBar()] {
-        bar->setActiveAction(bar->actions().constFirst());
-    });
+    connect(openMenus, &QAction::triggered, m_window.get(),
+            [bar = m_window->menuBar()] { bar->setActiveAction(bar->actions().constFirst()); });
 
     // Opens where and as large as it was left, else at the size the layout
     // is drawn for, as far as the screen allows.

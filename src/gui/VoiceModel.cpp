@@ -42,8 +42,7 @@ QString askForWavPath(const QString& folder) {
 const QString VoiceModel::defaultText =
     QStringLiteral("Greetings, human. I am Vantrel, a completely synthesized voice.");
 
-VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
-                       const QUrl& updateUrl)
+VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent, const QUrl& updateUrl)
     : QObject(parent),
       chooseSavePath([this] { return askForWavPath(exportFolder()); }),
       m_player(new AudioPlayer(this)),
@@ -72,8 +71,8 @@ VoiceModel::VoiceModel(bool checkForUpdates, bool persists, QObject* parent,
     m_customPresets = stored.entries.customPresets;
     // Said once the window that shows it is connected.
     if (!stored.problem.empty())
-        QMetaObject::invokeMethod(this, [this, problem = stored.problem] { noteStoreProblem(problem); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, problem = stored.problem] { noteStoreProblem(problem); }, Qt::QueuedConnection);
     if (m_persists) watchStore();
     updatePhonemes();
     if (checkForUpdates) {
@@ -94,9 +93,7 @@ const std::vector<Preset>& VoiceModel::presets() { return Presets::stock(); }
 
 QString VoiceModel::siteHost() { return QStringLiteral(VANTREL_SITE_HOST); }
 
-QUrl VoiceModel::updateURL() {
-    return QUrl(QStringLiteral("https://%1/updates/vantrel.json").arg(siteHost()));
-}
+QUrl VoiceModel::updateURL() { return QUrl(QStringLiteral("https://%1/updates/vantrel.json").arg(siteHost())); }
 
 QUrl VoiceModel::pageURL() { return QUrl(QStringLiteral("https://%1/apps/vantrel/").arg(siteHost())); }
 
@@ -319,4 +316,3 @@ std::optional<QString> VoiceModel::saveCustomPreset(const QString& typed) {
 }
 
 void VoiceModel::deleteCustomPreset(const QString& name) { changeCustomPreset(name.toStdString(), std::nullopt); }
-

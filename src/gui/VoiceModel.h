@@ -151,8 +151,8 @@ private:
     std::shared_ptr<SpokenSamples> m_lastBuffer = SpokenSamples::finishedWith({});
     vantrel::PresetMap m_customPresets;
     std::optional<QUrl> m_updateAvailable;
-    AudioPlayer* m_player = nullptr;    // owned
-    SpeechService* m_speech = nullptr;  // owned
+    AudioPlayer* m_player = nullptr;       // owned
+    SpeechService* m_speech = nullptr;     // owned
     UpdateCheck* m_updateCheck = nullptr;  // owned; none without a check
     bool m_persists = false;
     Preferences m_preferences;

@@ -16,10 +16,17 @@ namespace {
 void appendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -60,7 +67,7 @@ std::optional<UChar32> entityAt(std::string_view text, std::size_t& at) {
         const std::string_view digits = name.substr(hex ? 2 : 1);
         std::uint32_t value = 0;
         for (const char d : digits) {
-            const int v = d >= '0' && d <= '9'           ? d - '0'
+            const int v = d >= '0' && d <= '9'          ? d - '0'
                           : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
                           : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
                                                         : -1;
@@ -190,7 +197,8 @@ bool isPictograph(UChar32 c) {
 // A full stop, comma or colon only between two digits, where it ends nothing.
 bool readWithNumber(UChar32 c, const Around& around) {
     static constexpr std::u32string_view between = U".,:";
-    static constexpr std::u32string_view touching = U"-+#~$%/\u00A3\u20AC\u00A5\u00B0\u00A2\u00D7\u00B1\u2212\u2030\u20B9";
+    static constexpr std::u32string_view touching =
+        U"-+#~$%/\u00A3\u20AC\u00A5\u00B0\u00A2\u00D7\u00B1\u2212\u2030\u20B9";
     const bool before = u_isdigit(around.next), after = u_isdigit(around.previous);
     if (between.find(char32_t(c)) != std::u32string_view::npos) return before && after;
     return touching.find(char32_t(c)) != std::u32string_view::npos && (before || after);
@@ -294,10 +302,14 @@ std::string iconMarkup(std::string_view body) {
 
 std::string engineMarkup(MessageKind kind, std::string_view body, const SpeechSettings& settings) {
     switch (kind) {
-    case MessageKind::text: return textMarkup(body, settings);
-    case MessageKind::character: return characterMarkup(body, settings.capitals);
-    case MessageKind::key: return keyMarkup(body, settings.capitals);
-    case MessageKind::soundIcon: return iconMarkup(body);
+    case MessageKind::text:
+        return textMarkup(body, settings);
+    case MessageKind::character:
+        return characterMarkup(body, settings.capitals);
+    case MessageKind::key:
+        return keyMarkup(body, settings.capitals);
+    case MessageKind::soundIcon:
+        return iconMarkup(body);
     }
     return {};
 }

@@ -16,32 +16,60 @@ Module::~Module() { vantrel_free(m_catalog); }
 bool Module::handle(const Request& request) {
     if (request.stage == Request::Stage::opened) {
         switch (request.command) {
-        case Command::set: reply("203 OK RECEIVING SETTINGS\n"); break;
-        case Command::audio: reply("207 OK RECEIVING AUDIO SETTINGS\n"); break;
-        case Command::logLevel: reply("207 OK RECEIVING LOGLEVEL SETTINGS\n"); break;
-        default: reply("202 OK RECEIVING MESSAGE\n"); break;
+        case Command::set:
+            reply("203 OK RECEIVING SETTINGS\n");
+            break;
+        case Command::audio:
+            reply("207 OK RECEIVING AUDIO SETTINGS\n");
+            break;
+        case Command::logLevel:
+            reply("207 OK RECEIVING LOGLEVEL SETTINGS\n");
+            break;
+        default:
+            reply("202 OK RECEIVING MESSAGE\n");
+            break;
         }
         return true;
     }
     switch (request.command) {
-    case Command::init: init(); break;
-    case Command::audio: audio(request); break;
-    case Command::set: set(request); break;
-    case Command::logLevel: reply(request.malformed ? "302 ERROR BAD SYNTAX\n" : "203 OK LOGLEVEL SET\n"); break;
+    case Command::init:
+        init();
+        break;
+    case Command::audio:
+        audio(request);
+        break;
+    case Command::set:
+        set(request);
+        break;
+    case Command::logLevel:
+        reply(request.malformed ? "302 ERROR BAD SYNTAX\n" : "203 OK LOGLEVEL SET\n");
+        break;
     // The module keeps no log of its own to switch.
-    case Command::debug: reply("200 OK DEBUGGING\n"); break;
-    case Command::listVoices: listVoices(); break;
+    case Command::debug:
+        reply("200 OK DEBUGGING\n");
+        break;
+    case Command::listVoices:
+        listVoices();
+        break;
     case Command::speak:
     case Command::character:
     case Command::key:
-    case Command::soundIcon: speak(request); break;
-    case Command::stop: m_speaker.interrupt(Speaker::Ending::stop); break;
-    case Command::pause: m_speaker.interrupt(Speaker::Ending::pause); break;
+    case Command::soundIcon:
+        speak(request);
+        break;
+    case Command::stop:
+        m_speaker.interrupt(Speaker::Ending::stop);
+        break;
+    case Command::pause:
+        m_speaker.interrupt(Speaker::Ending::pause);
+        break;
     case Command::quit:
         m_speaker.interrupt(Speaker::Ending::stop);
         reply("210 OK QUIT\n");
         return false;
-    case Command::unknown: reply("300 ERR UNKNOWN COMMAND\n"); break;
+    case Command::unknown:
+        reply("300 ERR UNKNOWN COMMAND\n");
+        break;
     }
     return true;
 }
@@ -104,8 +132,8 @@ void Module::speak(const Request& request) {
         reply("301 ERROR CANT SPEAK\n");
         return;
     }
-    const MessageKind kind = request.command == Command::character ? MessageKind::character
-                             : request.command == Command::key     ? MessageKind::key
+    const MessageKind kind = request.command == Command::character   ? MessageKind::character
+                             : request.command == Command::key       ? MessageKind::key
                              : request.command == Command::soundIcon ? MessageKind::soundIcon
                                                                      : MessageKind::text;
     Speaker::Message message;

@@ -20,7 +20,20 @@ namespace Speechd {
 
 struct Request {
     enum class Command {
-        init, audio, set, logLevel, listVoices, speak, character, key, soundIcon, stop, pause, quit, debug, unknown
+        init,
+        audio,
+        set,
+        logLevel,
+        listVoices,
+        speak,
+        character,
+        key,
+        soundIcon,
+        stop,
+        pause,
+        quit,
+        debug,
+        unknown
     };
     enum class Stage { opened, complete };
 

@@ -34,11 +34,11 @@ Result applyWord(T& target, std::string_view value, const std::array<std::pair<s
     return Result::invalid;
 }
 
-constexpr std::array<std::pair<std::string_view, Punctuation>, 4> punctuationWords{{
-    {"none", Punctuation::none}, {"some", Punctuation::some}, {"most", Punctuation::most}, {"all", Punctuation::all}}};
+constexpr std::array<std::pair<std::string_view, Punctuation>, 4> punctuationWords{
+    {{"none", Punctuation::none}, {"some", Punctuation::some}, {"most", Punctuation::most}, {"all", Punctuation::all}}};
 constexpr std::array<std::pair<std::string_view, bool>, 2> spellingWords{{{"on", true}, {"off", false}}};
-constexpr std::array<std::pair<std::string_view, CapitalLetters>, 3> capitalWords{{
-    {"none", CapitalLetters::none}, {"spell", CapitalLetters::spell}, {"icon", CapitalLetters::icon}}};
+constexpr std::array<std::pair<std::string_view, CapitalLetters>, 3> capitalWords{
+    {{"none", CapitalLetters::none}, {"spell", CapitalLetters::spell}, {"icon", CapitalLetters::icon}}};
 
 }  // namespace
 

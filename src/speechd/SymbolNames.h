@@ -13,8 +13,8 @@ namespace Speechd {
 struct SymbolName {
     char32_t symbol;
     std::string_view name;
-    Punctuation mode;         // the first mode that reads it
-    bool shapesSpeech;        // a pause or an intonation of its own, kept after its name
+    Punctuation mode;   // the first mode that reads it
+    bool shapesSpeech;  // a pause or an intonation of its own, kept after its name
 };
 
 // The symbol's entry, or nullptr for a character that is no listed symbol.

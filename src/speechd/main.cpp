@@ -9,8 +9,8 @@
 
 #include "Module.h"
 #include "Output.h"
-#include "RetryingIo.h"
 #include "ProtocolReader.h"
+#include "RetryingIo.h"
 
 using namespace vantrel;
 

@@ -14,13 +14,13 @@
 #include "check.h"
 
 /* A private configuration folder whose store holds one saved voice. */
-static int saveAVoice(char *folder) {
+static int saveAVoice(char* folder) {
     if (!mkdtemp(folder)) return -1;
     char path[512];
     snprintf(path, sizeof path, "%s/vantrel", folder);
     if (mkdir(path, 0700) != 0) return -1;
     snprintf(path, sizeof path, "%s/vantrel/preferences.json", folder);
-    FILE *store = fopen(path, "w");
+    FILE* store = fopen(path, "w");
     if (!store) return -1;
     fputs("{\"customPresets\": {\"GUEST VOICE\": {\"pitch\": 180, \"harmony\": \"minor\"}}}\n", store);
     fclose(store);
@@ -29,7 +29,7 @@ static int saveAVoice(char *folder) {
 
 /* Lines of /proc/self/maps that name a Qt library. */
 static int qtMappings(void) {
-    FILE *maps = fopen("/proc/self/maps", "r");
+    FILE* maps = fopen("/proc/self/maps", "r");
     if (!maps) return -1;
     char line[4096];
     int found = 0;
@@ -46,7 +46,7 @@ int main(void) {
     char folder[] = "/tmp/vantrel-guest-XXXXXX";
     CHECK(saveAVoice(folder) == 0);
 
-    vantrel_engine *engine = vantrel_new();
+    vantrel_engine* engine = vantrel_new();
     CHECK(engine != NULL);
     if (!engine) return 1;
     CHECK(vantrel_voice_count(engine) == 13);

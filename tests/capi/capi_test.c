@@ -20,10 +20,10 @@
 
 /* Threads of this process. */
 static int threadCount(void) {
-    DIR *tasks = opendir("/proc/self/task");
+    DIR* tasks = opendir("/proc/self/task");
     if (!tasks) return -1;
     int count = 0;
-    for (struct dirent *entry; (entry = readdir(tasks));)
+    for (struct dirent* entry; (entry = readdir(tasks));)
         if (entry->d_name[0] != '.') ++count;
     closedir(tasks);
     return count;
@@ -31,7 +31,7 @@ static int threadCount(void) {
 
 /* This process's address space in kB. */
 static long addressSpace(void) {
-    FILE *status = fopen("/proc/self/status", "r");
+    FILE* status = fopen("/proc/self/status", "r");
     if (!status) return -1;
     char line[256];
     long kb = -1;
@@ -43,7 +43,7 @@ static long addressSpace(void) {
 
 /* The samples of a text, hashed (FNV-1a), and how many; with threads > 0,
  * the engine is set to that many after the first chunk. */
-static uint64_t fingerprint(vantrel_engine *engine, const char *text, int threads, size_t *count) {
+static uint64_t fingerprint(vantrel_engine* engine, const char* text, int threads, size_t* count) {
     uint64_t hash = 14695981039346656037u;
     vantrel_chunk chunk;
     *count = 0;
@@ -60,7 +60,7 @@ static uint64_t fingerprint(vantrel_engine *engine, const char *text, int thread
 }
 
 /* Speaks text; returns the sample count and counts word events. */
-static size_t speak(vantrel_engine *engine, const char *text, unsigned flags, int *words, int *status) {
+static size_t speak(vantrel_engine* engine, const char* text, unsigned flags, int* words, int* status) {
     size_t samples = 0;
     vantrel_chunk chunk;
     *words = 0;
@@ -68,11 +68,13 @@ static size_t speak(vantrel_engine *engine, const char *text, unsigned flags, in
     while ((*status = vantrel_next(engine, &chunk)) == 1) {
         samples += chunk.sample_count;
         for (size_t e = 0; e < chunk.event_count; ++e) {
-            const vantrel_event *event = &chunk.events[e];
+            const vantrel_event* event = &chunk.events[e];
             CHECK(event->text_offset + event->text_length <= strlen(text));
             if (event->type == VANTREL_EVENT_WORD) ++*words;
-            if (event->type == VANTREL_EVENT_MARK) CHECK(event->name != NULL && event->text_length == 0);
-            else CHECK(event->name == NULL);
+            if (event->type == VANTREL_EVENT_MARK)
+                CHECK(event->name != NULL && event->text_length == 0);
+            else
+                CHECK(event->name == NULL);
         }
     }
     return samples;
@@ -93,7 +95,7 @@ int main(void) {
     vantrel_free(NULL);
     CHECK(strcmp(vantrel_version(), "1.3.0") == 0);
 
-    vantrel_engine *engine = vantrel_new();
+    vantrel_engine* engine = vantrel_new();
     CHECK(engine != NULL);
     if (!engine) return 1;
     CHECK(vantrel_last_error(NULL) == VANTREL_ERROR_BAD_ARGUMENT);
@@ -103,7 +105,7 @@ int main(void) {
     REFUSED(vantrel_set_voice(engine, NULL), -1, VANTREL_ERROR_BAD_ARGUMENT);
     REFUSED(vantrel_start(engine, "x", SIZE_MAX, 0), -1, VANTREL_ERROR_TEXT_TOO_LONG);
     /* Every reason has its own description; other numbers have one for all. */
-    static const char *const descriptions[] = {"no error", "cancelled", "bad argument", "unknown voice",
+    static const char* const descriptions[] = {"no error",     "cancelled",     "bad argument", "unknown voice",
                                                "out of range", "out of memory", "text too long"};
     for (int error = 0; error < 7; ++error) CHECK(strcmp(vantrel_strerror(error), descriptions[error]) == 0);
     CHECK(VANTREL_ERROR_TEXT_TOO_LONG == 6);
@@ -177,7 +179,7 @@ int main(void) {
     /* A new engine reserves no memory for a text it has not been given:
      * a hundred of them take less than an hour of samples would. */
     enum { engines = 100 };
-    vantrel_engine *many[engines];
+    vantrel_engine* many[engines];
     const long before = addressSpace();
     for (int k = 0; k < engines; ++k) many[k] = vantrel_new();
     const long grown = addressSpace() - before;

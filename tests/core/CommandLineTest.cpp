@@ -28,11 +28,28 @@ TEST(CommandLine, WholeNumbersAreASignAndDigits) {
         std::optional<int> value;
     };
     const Case cases[] = {
-        {"0", 0},         {"42", 42},          {"+5", 5},          {"-100", -100},       {"100", 100},
-        {"-0", 0},        {"007", 7},          {"+-5", std::nullopt}, {"-+5", std::nullopt}, {"--5", std::nullopt},
-        {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt},
-        {"1.5", std::nullopt}, {"1e2", std::nullopt}, {"0x10", std::nullopt}, {"101", std::nullopt},
-        {"-101", std::nullopt}, {"99999999999999999999", std::nullopt}, {"\xd9\xa3", std::nullopt},
+        {"0", 0},
+        {"42", 42},
+        {"+5", 5},
+        {"-100", -100},
+        {"100", 100},
+        {"-0", 0},
+        {"007", 7},
+        {"+-5", std::nullopt},
+        {"-+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"101", std::nullopt},
+        {"-101", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"\xd9\xa3", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(wholeNumber(c.text, -100, 100), c.value) << '"' << c.text << '"';
 }
@@ -85,9 +102,9 @@ TEST(CommandLine, TheNewModesRefuseWhatTheyDoNotUnderstand) {
 TEST(CommandLine, TheNewModesTakeEveryValueBothWaysAndTheLastOneWins) {
     const CommandLine joined = parse({"--say=Hello", "--out=-", "--voice=choir", "--rate=+50", "--pitch=-20",
                                       "--volume=0", "--reading=plain", "--exact", "--ssml", "--lines", "--raw"});
-    const CommandLine apart = parse({"--say", "Hello", "--out", "-", "--voice", "choir", "--rate", "+50", "--pitch",
-                                     "-20", "--volume", "0", "--reading", "plain", "--exact", "--ssml", "--lines",
-                                     "--raw"});
+    const CommandLine apart =
+        parse({"--say", "Hello", "--out", "-", "--voice", "choir", "--rate", "+50", "--pitch", "-20", "--volume", "0",
+               "--reading", "plain", "--exact", "--ssml", "--lines", "--raw"});
     for (const CommandLine& c : {joined, apart}) {
         EXPECT_EQ(c.problem, "");
         EXPECT_EQ(c.mode, Mode::say);

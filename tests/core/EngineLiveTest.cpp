@@ -15,7 +15,6 @@
 
 using namespace vantrel;
 
-
 namespace {
 
 struct Spoken {

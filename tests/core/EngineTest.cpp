@@ -91,7 +91,8 @@ TEST(EngineStream, AnUtteranceBeyondTheLimitIsSplitAtClauseEnds) {
     const auto last = speak("I am fine.").samples;
     expected.insert(expected.end(), last.begin(), last.end());
     EXPECT_EQ(spoken.samples, expected);
-    EXPECT_EQ(wordsOf(text, spoken.events), (std::vector<std::string>{"Hello", "there", "How", "are", "you", "I", "am", "fine"}));
+    EXPECT_EQ(wordsOf(text, spoken.events),
+              (std::vector<std::string>{"Hello", "there", "How", "are", "you", "I", "am", "fine"}));
 
     // One clause longer than the limit is split inside it; every word is still heard and reported once.
     const std::string clause = "one two three four five six seven eight nine ten eleven twelve";
@@ -159,9 +160,9 @@ TEST(EngineSsml, MarkAfterASentenceEndComesOnceBetweenTheSentences) {
             order.push_back((e.type == SpeechEvent::Type::word ? "word " : "sentence ") + slice(ssml, e));
         }
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"sentence Hello there.", "word Hello", "word there", "mark __spd_1",
-                                               "sentence How are you?", "word How", "word are", "word you",
-                                               "mark end"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"sentence Hello there.", "word Hello", "word there", "mark __spd_1",
+                                        "sentence How are you?", "word How", "word are", "word you", "mark end"}));
     // The marked audio is the same as without the marks.
     EXPECT_EQ(spoken.samples, speak("Hello there. How are you?").samples);
 }
@@ -246,11 +247,13 @@ TEST(EngineThreads, EnginesInParallelEqualOneAfterAnother) {
     const std::vector<std::string> texts = {greetings, "The quick brown fox jumps over the lazy dog.",
                                             "<speak>One <mark name=\"m\"/>two.</speak>"};
     std::vector<Spoken> serial;
-    for (std::size_t k = 0; k < texts.size(); ++k) serial.push_back(speak(texts[k], {.ssml = k == 2}, Presets::stock()[k * 4].params));
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        serial.push_back(speak(texts[k], {.ssml = k == 2}, Presets::stock()[k * 4].params));
     std::vector<Spoken> parallel(texts.size());
     std::vector<std::thread> threads;
     for (std::size_t k = 0; k < texts.size(); ++k)
-        threads.emplace_back([&, k] { parallel[k] = speak(texts[k], {.ssml = k == 2}, Presets::stock()[k * 4].params); });
+        threads.emplace_back(
+            [&, k] { parallel[k] = speak(texts[k], {.ssml = k == 2}, Presets::stock()[k * 4].params); });
     for (auto& t : threads) t.join();
     for (std::size_t k = 0; k < texts.size(); ++k) {
         EXPECT_EQ(parallel[k].samples, serial[k].samples);

@@ -14,7 +14,6 @@
 
 using namespace vantrel;
 
-
 namespace {
 
 std::int16_t sampleAt(const std::vector<std::uint8_t>& wav, std::size_t k) {
@@ -29,8 +28,8 @@ TEST_P(GoldenRender, MatchesReferenceWav) {
     ASSERT_GT(expected.size(), 44u) << GoldenFiles::wavNameFor(preset.name);
     Engine engine;
     engine.setVoice(preset.params);
-    const auto rendering = engine.render(GoldenFiles::greeting,
-                                         Engine::TooLong::refuse, {.split = UtteranceBounds::Split::whole});
+    const auto rendering =
+        engine.render(GoldenFiles::greeting, Engine::TooLong::refuse, {.split = UtteranceBounds::Split::whole});
     const auto actual = WavWriter::encode(rendering.samples);
     ASSERT_EQ(actual.size(), expected.size());
     ASSERT_TRUE(std::equal(actual.begin(), actual.begin() + 44, expected.begin()));
@@ -45,11 +44,10 @@ TEST_P(GoldenRender, MatchesReferenceWav) {
     EXPECT_EQ(differing, 0u) << "max difference " << maxDiff << ", first at sample " << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(StockVoices, GoldenRender, ::testing::ValuesIn(Presets::stock()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(StockVoices, GoldenRender, ::testing::ValuesIn(Presets::stock()), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+});
 
 }  // namespace

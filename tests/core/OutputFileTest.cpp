@@ -109,8 +109,7 @@ TEST_F(OutputFileTest, FollowsLinksAndCreatesADanglingOnesTarget) {
 }
 
 TEST_F(OutputFileTest, RefusesWhatCannotBeAFile) {
-    const std::pair<fs::path, int> cases[] = {
-        {dir, EISDIR}, {dir / "new/", EISDIR}, {dir / "missing" / "out", ENOENT}};
+    const std::pair<fs::path, int> cases[] = {{dir, EISDIR}, {dir / "new/", EISDIR}, {dir / "missing" / "out", ENOENT}};
     for (const auto& [path, error] : cases) {
         OutputFile out(path.string());
         EXPECT_EQ(out.error(), error) << path;

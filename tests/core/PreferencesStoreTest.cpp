@@ -223,8 +223,7 @@ TEST_F(PreferencesStoreTest, WritersInSeveralProcessesNeverTearTheFile) {
             PreferencesStore store(file);
             bool ok = true;
             for (int k = 0; k < changes; ++k) {
-                ok &= store.changeCustomPreset(voiceName(w, k), voiceWithPitch(100 + k))
-                          .problem.empty();
+                ok &= store.changeCustomPreset(voiceName(w, k), voiceWithPitch(100 + k)).problem.empty();
                 ok &= store.setTextAndParams(textOf(w), voiceWithPitch(w)).problem.empty();
             }
             ::_exit(ok ? 0 : 1);
@@ -254,8 +253,7 @@ TEST_F(PreferencesStoreTest, WritersInSeveralProcessesNeverTearTheFile) {
     EXPECT_EQ(final.problem, "");
     EXPECT_EQ(final.entries.customPresets.size(), std::size_t(writers * changes));
     for (int w = 0; w < writers; ++w)
-        for (int k = 0; k < changes; ++k)
-            EXPECT_EQ(final.entries.customPresets.at(voiceName(w, k)).pitch, 100 + k);
+        for (int k = 0; k < changes; ++k) EXPECT_EQ(final.entries.customPresets.at(voiceName(w, k)).pitch, 100 + k);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(Ssml, TagsAreNeverSpokenAndUnknownElementsSpeakTheirText) {
     };
     const std::vector<Case> cases{
         {"<speak>Hello world</speak>", "Hello world"},
-        {"<?xml version=\"1.0\"?>\n<!DOCTYPE speak>\n<speak version=\"1.1\" xmlns=\"http://www.w3.org/2001/10/synthesis\">"
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE speak>\n<speak version=\"1.1\" "
+         "xmlns=\"http://www.w3.org/2001/10/synthesis\">"
          "Hi <!-- not this --> there</speak>",
          "Hi there"},
         {"<speak><voice name=\"x\"><emphasis level=\"strong\">Loud</emphasis> and <lang xml:lang=\"en\">clear</lang>"
@@ -177,14 +178,14 @@ TEST(Ssml, NestedProsodyStaysWithinTheRangeOfOneElement) {
         double rate, pitch, volume;
     };
     const std::vector<Case> cases{
-        {"<prosody rate=\"x-slow\">", 20, 0.25, 1, 1},          // 0.5^20 without the bound: an hour for "Hi."
-        {"<prosody rate=\"x-fast\">", 20, 4, 1, 1},             // 2^20
-        {"<prosody rate=\"x-slow\">", 2, 0.25, 1, 1},           // 0.5^2 reaches the end exactly
-        {"<prosody pitch=\"x-low\">", 20, 1, 0.25, 1},          // 0.7^20
-        {"<prosody pitch=\"+100%\">", 20, 1, 4, 1},             // 2^20
-        {"<prosody pitch=\"x-high\">", 3, 1, 1.3 * 1.3 * 1.3, 1},  // within the range: the plain product
+        {"<prosody rate=\"x-slow\">", 20, 0.25, 1, 1},                // 0.5^20 without the bound: an hour for "Hi."
+        {"<prosody rate=\"x-fast\">", 20, 4, 1, 1},                   // 2^20
+        {"<prosody rate=\"x-slow\">", 2, 0.25, 1, 1},                 // 0.5^2 reaches the end exactly
+        {"<prosody pitch=\"x-low\">", 20, 1, 0.25, 1},                // 0.7^20
+        {"<prosody pitch=\"+100%\">", 20, 1, 4, 1},                   // 2^20
+        {"<prosody pitch=\"x-high\">", 3, 1, 1.3 * 1.3 * 1.3, 1},     // within the range: the plain product
         {"<prosody volume=\"+6dB\" rate=\"slow\">", 20, 0.25, 1, 1},  // louder than full is full
-        {"<prosody volume=\"50\">", 3, 1, 1, 0.125},            // softer multiplies
+        {"<prosody volume=\"50\">", 3, 1, 1, 0.125},                  // softer multiplies
         {"<prosody rate=\"x-slow\" pitch=\"x-high\">", 20, 0.25, 4, 1},
     };
     for (const auto& c : cases) {
@@ -200,8 +201,10 @@ TEST(Ssml, NestedProsodyStaysWithinTheRangeOfOneElement) {
 
     // At the end of the range a change the other way applies to the bound,
     // as a slider at its stop moves back at once.
-    const auto back = Ssml::read("<speak>" + nested("<prosody rate=\"x-slow\">", "</prosody>", 10,
-                                                    "<prosody rate=\"x-fast\">Hi.</prosody>") + "</speak>", 110);
+    const auto back = Ssml::read(
+        "<speak>" + nested("<prosody rate=\"x-slow\">", "</prosody>", 10, "<prosody rate=\"x-fast\">Hi.</prosody>") +
+            "</speak>",
+        110);
     ASSERT_EQ(back.prosody.size(), 1u);
     EXPECT_DOUBLE_EQ(back.prosody.front().rate, 0.5);
 }
@@ -249,7 +252,7 @@ TEST(Ssml, ReadingTakesTimeInProportionToTheMarkup) {
 TEST(Ssml, ACancelEndsTheReadingWithNothing) {
     const std::vector<std::string> cases{
         "<speak>Hello <mark name=\"m\"/>there.</speak>",  // well formed
-        "<speak>Hello there.",                             // read as text
+        "<speak>Hello there.",                            // read as text
         nested("<s>", "</s>", 100000, "Hi."),
     };
     for (const auto& markup : cases) {

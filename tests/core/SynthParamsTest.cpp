@@ -21,8 +21,8 @@ TEST(SynthParamsJson, EncodesAllFieldsAndRoundTrips) {
     p.harmony = "banana";  // outside the harmony table, kept as is
     const auto j = nlohmann::json::parse(encodeParams(p));
     EXPECT_EQ(j.size(), 14u);
-    for (const char* key : {"pitch", "speed", "glide", "vibDepth", "vibRate", "character", "drive",
-                            "breath", "ringMod", "ringHz", "flange", "flat", "harmony", "sibilance"})
+    for (const char* key : {"pitch", "speed", "glide", "vibDepth", "vibRate", "character", "drive", "breath", "ringMod",
+                            "ringHz", "flange", "flat", "harmony", "sibilance"})
         EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(decodeParams(encodeParams(p)), p);
     EXPECT_EQ(decodeParams(encodeParams(SynthParams{})), SynthParams{});
@@ -79,9 +79,8 @@ TEST(SynthParamsEquality, ComparesEveryFieldNumerically) {
 // ---- stock voices ----
 
 TEST(Presets, TwelveStockVoicesInOrder) {
-    const std::vector<std::string> names{"CLASSIC", "DEEP THOUGHT", "SPRITE",     "MODULATED",
-                                         "TRANSFORMER", "INVADER",  "ORACLE",     "MICRO",
-                                         "HARMONIZER",  "CHOIR",    "WHISPER",    "DRONE"};
+    const std::vector<std::string> names{"CLASSIC", "DEEP THOUGHT", "SPRITE",     "MODULATED", "TRANSFORMER", "INVADER",
+                                         "ORACLE",  "MICRO",        "HARMONIZER", "CHOIR",     "WHISPER",     "DRONE"};
     ASSERT_EQ(Presets::stock().size(), names.size());
     for (std::size_t k = 0; k < names.size(); ++k) {
         EXPECT_EQ(Presets::stock()[k].name, names[k]);

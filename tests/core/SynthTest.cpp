@@ -52,18 +52,18 @@ TEST(BuildSegments, FormantsForSoundsWithoutTheirOwn) {
     };
     const Formants ay{730, 1090, 2440};
     const std::vector<Case> cases{
-        {"_ AA", 0, neutral},                    // word gap at the very start
-        {"S AA", 0, neutral},                    // voiceless fricative first
-        {"AY S", 1, ay},                         // S borrows the diphthong's start
-        {"HH AY", 0, ay},                        // aspiration looks ahead
-        {"HH _ AY", 0, ay},                      // across a word gap
-        {"HH", 0, neutral},                      // clause ends in HH
-        {"HH S", 0, neutral},                    // S has no formants
-        {"HH HH AY", 0, ay},                     // HH is skipped by the look-ahead
-        {"HH XX AY", 0, neutral},                // unknown symbol stops the search
-        {"AA XX _", 1, {730, 1090, 2440}},       // unknown symbol keeps carried formants
-        {"B _", 2, {300, 900, 2200}},            // unaspirated stop carries its locus
-        {"P IY _", 4, {270, 2290, 3010}},        // carried after the vowel
+        {"_ AA", 0, neutral},               // word gap at the very start
+        {"S AA", 0, neutral},               // voiceless fricative first
+        {"AY S", 1, ay},                    // S borrows the diphthong's start
+        {"HH AY", 0, ay},                   // aspiration looks ahead
+        {"HH _ AY", 0, ay},                 // across a word gap
+        {"HH", 0, neutral},                 // clause ends in HH
+        {"HH S", 0, neutral},               // S has no formants
+        {"HH HH AY", 0, ay},                // HH is skipped by the look-ahead
+        {"HH XX AY", 0, neutral},           // unknown symbol stops the search
+        {"AA XX _", 1, {730, 1090, 2440}},  // unknown symbol keeps carried formants
+        {"B _", 2, {300, 900, 2200}},       // unaspirated stop carries its locus
+        {"P IY _", 4, {270, 2290, 3010}},   // carried after the vowel
     };
     for (const auto& c : cases) {
         const auto segs = segmentsOf(c.symbols);
@@ -145,8 +145,8 @@ TEST(BuildSegments, ContourDeclinesAndEndsRisingOrFalling) {
 
 // The mix of a text's layers, rendered in stretches of `stretch` samples,
 // with or without a worker thread.
-std::vector<double> mix(const SynthParams& p, const std::vector<PhonemeClause>& text,
-                        std::size_t stretch = SIZE_MAX, bool worker = true) {
+std::vector<double> mix(const SynthParams& p, const std::vector<PhonemeClause>& text, std::size_t stretch = SIZE_MAX,
+                        bool worker = true) {
     const SynthParams g = Synth::guarded(p);
     const auto plan = Synth::plan(text, g);
     const std::size_t n = Synth::lengthOf(plan.segments);
@@ -156,8 +156,8 @@ std::vector<double> mix(const SynthParams& p, const std::vector<PhonemeClause>& 
     std::vector<double> out(n);
     double peak = 0;
     for (std::size_t at = 0; at < n; at = layers.rendered())
-        EXPECT_TRUE(layers.render(plan.segments, std::min(n, at + std::min(stretch, n)), out.data() + at, peak,
-                                  nullptr, worker ? &thread : nullptr, ring));
+        EXPECT_TRUE(layers.render(plan.segments, std::min(n, at + std::min(stretch, n)), out.data() + at, peak, nullptr,
+                                  worker ? &thread : nullptr, ring));
     return out;
 }
 
@@ -263,9 +263,9 @@ TEST(Guard, StockVoicesAndSliderEndsPassUnchanged) {
 
 TEST(Guard, HostileValuesGiveFiniteBoundedBuffers) {
     const std::vector<double SynthParams::*> fields{
-        &SynthParams::pitch,   &SynthParams::speed,  &SynthParams::glide,  &SynthParams::vibDepth,
-        &SynthParams::vibRate, &SynthParams::character, &SynthParams::drive, &SynthParams::breath,
-        &SynthParams::ringMod, &SynthParams::ringHz, &SynthParams::flange, &SynthParams::flat,
+        &SynthParams::pitch,    &SynthParams::speed,     &SynthParams::glide,  &SynthParams::vibDepth,
+        &SynthParams::vibRate,  &SynthParams::character, &SynthParams::drive,  &SynthParams::breath,
+        &SynthParams::ringMod,  &SynthParams::ringHz,    &SynthParams::flange, &SynthParams::flat,
         &SynthParams::sibilance};
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<double> hostile{std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -1.0, 1e300};

@@ -10,30 +10,25 @@ using namespace vantrel;
 
 namespace {
 
-std::vector<std::string> clusters(const std::string& text)
-{
+std::vector<std::string> clusters(const std::string& text) {
     std::vector<std::string> out;
-    for (std::string_view g : Unicode::graphemes(text))
-        out.emplace_back(g);
+    for (std::string_view g : Unicode::graphemes(text)) out.emplace_back(g);
     return out;
 }
 
 using Clusters = std::vector<std::string>;
 
-TEST(Graphemes, SplitsUserPerceivedCharacters)
-{
+TEST(Graphemes, SplitsUserPerceivedCharacters) {
     EXPECT_EQ(clusters(""), Clusters{});
     EXPECT_EQ(clusters("a\r\nb\n\r"), (Clusters{"a", "\r\n", "b", "\n", "\r"}));
     // a combining accent joins the ASCII letter before it
     EXPECT_EQ(clusters("ae\xCC\x81x"), (Clusters{"a", "e\xCC\x81", "x"}));
     // two regional indicators make one flag; Hangul jamo make one syllable
-    EXPECT_EQ(clusters("x\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7y"),
-              (Clusters{"x", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "y"}));
+    EXPECT_EQ(clusters("x\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7y"), (Clusters{"x", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "y"}));
     EXPECT_EQ(clusters("\xE1\x84\x80\xE1\x85\xA1!"), (Clusters{"\xE1\x84\x80\xE1\x85\xA1", "!"}));
 }
 
-TEST(Classes, FollowTheFirstCodePoint)
-{
+TEST(Classes, FollowTheFirstCodePoint) {
     EXPECT_TRUE(Unicode::isWhiteSpace("\xC2\xA0"));  // no-break space
     EXPECT_TRUE(Unicode::isWhiteSpace("\r\n"));
     EXPECT_FALSE(Unicode::isWhiteSpace("\xE2\x80\x8B"));  // zero width space is not White_Space
@@ -49,8 +44,7 @@ TEST(Classes, FollowTheFirstCodePoint)
     EXPECT_EQ(Unicode::numericValue("3\xCC\x81"), std::nullopt);
 }
 
-TEST(Classes, Uppercase)
-{
+TEST(Classes, Uppercase) {
     for (const char* upper : {"A", "\xC3\x89", "E\xCC\x81", "\xC4\xB0", "\xCE\xA3"})
         EXPECT_TRUE(Unicode::isUppercase(upper)) << upper;
     // lower case, title case, uncased
@@ -58,27 +52,29 @@ TEST(Classes, Uppercase)
         EXPECT_FALSE(Unicode::isUppercase(other)) << other;
 }
 
-TEST(CaseMapping, UsesFullMappings)
-{
-    EXPECT_EQ(Unicode::toUpper("stra\xC3\x9F" "e"), "STRASSE");
+TEST(CaseMapping, UsesFullMappings) {
+    EXPECT_EQ(Unicode::toUpper("stra\xC3\x9F"
+                               "e"),
+              "STRASSE");
     EXPECT_EQ(Unicode::toLower("\xC4\xB0stanbul"), "i\xCC\x87stanbul");
     EXPECT_EQ(Unicode::toLower("HeLLo 42"), "hello 42");
     EXPECT_EQ(Unicode::toUpper("\xC3\xA9t\xC3\xA9"), "\xC3\x89T\xC3\x89");
     EXPECT_EQ(Unicode::toLower("A\xFF"), "a\xEF\xBF\xBD");
 }
 
-TEST(Trim, RemovesWhiteSpaceAtBothEnds)
-{
+TEST(Trim, RemovesWhiteSpaceAtBothEnds) {
     EXPECT_EQ(Unicode::trim(" \t\r\n\xC2\xA0 a b \xE2\x80\xA8\n"), "a b");
     EXPECT_EQ(Unicode::trim("\xC2\xA0"), "");
     EXPECT_EQ(Unicode::trim("x\xE2\x80\x8B"), "x\xE2\x80\x8B");
     EXPECT_EQ(Unicode::trim("\xFF "), "\xFF");
 }
 
-TEST(Sanitize, ReplacesIllFormedSequences)
-{
+TEST(Sanitize, ReplacesIllFormedSequences) {
     EXPECT_EQ(Unicode::sanitize("ok \xC3\xA9"), "ok \xC3\xA9");
-    EXPECT_EQ(Unicode::sanitize("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Unicode::sanitize("a\xFF"
+                                "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     // a truncated sequence is one replacement; a surrogate encoding is ill-formed
     EXPECT_EQ(Unicode::sanitize("\xE2\x82"), "\xEF\xBF\xBD");
     EXPECT_EQ(Unicode::sanitize("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");

@@ -58,8 +58,7 @@ TEST(UtteranceBounds, AnUtteranceThatDoesNotEndIsCutAtAClauseEndElseAWordGap) {
         {"one two\nthree four five", Split::paragraphs, {"one two\nthree", "four five"}},
         {"abcdefghijklmnopqrstuvwxyz", Split::lines, {"abcdefghijklmnop", "qrstuvwxyz"}},
         // never inside a character
-        {"a" + e + e + e + e + e + e + e + e + e + e, Split::lines,
-         {"a" + e + e + e + e + e + e + e, e + e + e}},
+        {"a" + e + e + e + e + e + e + e + e + e + e, Split::lines, {"a" + e + e + e + e + e + e + e, e + e + e}},
         // what ends within the bound is not cut
         {"One two three.\n\nFour five six.", Split::paragraphs, {"One two three.", "Four five six."}},
         {"sixteen bytes ok\nnext", Split::lines, {"sixteen bytes ok", "next"}},
@@ -68,8 +67,8 @@ TEST(UtteranceBounds, AnUtteranceThatDoesNotEndIsCutAtAClauseEndElseAWordGap) {
         {"One two\n" + std::string(17, ' ') + "\nTwo.", Split::paragraphs, {"One two", "Two."}},
     };
     for (const Case& c : cases) {
-        for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(5), std::size_t(16),
-                                        std::size_t(17), std::size_t(100)})
+        for (const std::size_t piece :
+             {std::size_t(1), std::size_t(2), std::size_t(5), std::size_t(16), std::size_t(17), std::size_t(100)})
             EXPECT_EQ(utterances(c.text, c.split, 16, piece), c.expected) << c.text << ", " << piece << " at a time";
     }
 }

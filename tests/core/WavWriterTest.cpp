@@ -8,8 +8,8 @@
 #include <limits>
 
 #include <sys/resource.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include "WavWriter.h"
 
@@ -42,10 +42,9 @@ TEST(WavWriter, SampleConversion) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<float, std::int16_t>> cases{
-        {1.0f, 32767},   {1.5f, 32767},   {nan, 32767},         {inf, 32767},     {-1.0f, -32768},
-        {-2.0f, -32768}, {-inf, -32768},  {0.5f, 16383},        {-0.5f, -16384},  {0.0f, 0},
-        {-0.0f, 0},      {1.0f / 32768, 0}, {-1.0f / 32769, 0}, {0.99999994f, 32766},
-        {-0.99999994f, -32767}};
+        {1.0f, 32767},   {1.5f, 32767},     {nan, 32767},       {inf, 32767},         {-1.0f, -32768},
+        {-2.0f, -32768}, {-inf, -32768},    {0.5f, 16383},      {-0.5f, -16384},      {0.0f, 0},
+        {-0.0f, 0},      {1.0f / 32768, 0}, {-1.0f / 32769, 0}, {0.99999994f, 32766}, {-0.99999994f, -32767}};
     for (const auto& [x, expected] : cases) EXPECT_EQ(WavWriter::toPcm16(x), expected) << x;
 }
 
@@ -72,9 +71,8 @@ TEST(WavWriter, Header) {
 // The bytes of a file of n samples cycling through conversions worked out by
 // hand, laid out as the format's table says.
 std::pair<std::vector<float>, std::vector<std::uint8_t>> workedFile(std::size_t n) {
-    const std::pair<float, std::uint16_t> worked[] = {{0.5f, 16383},        {-0.5f, 0x10000 - 16384},
-                                                      {1.0f, 32767},        {-1.0f, 0x10000 - 32768},
-                                                      {0.0f, 0},            {0.25f, 8191}};
+    const std::pair<float, std::uint16_t> worked[] = {
+        {0.5f, 16383}, {-0.5f, 0x10000 - 16384}, {1.0f, 32767}, {-1.0f, 0x10000 - 32768}, {0.0f, 0}, {0.25f, 8191}};
     const auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
         for (int k = 0; k < bytes; ++k) out.push_back(std::uint8_t(v >> (8 * k)));
     };

@@ -15,6 +15,7 @@ inline std::vector<float> liveRendering(const QString& text, const vantrel::Synt
                                       .reading = vantrel::SpeakOptions::Reading::plain});
     std::vector<float> samples;
     vantrel::Engine::Chunk chunk;
-    while (engine.next(chunk) == vantrel::Engine::Status::chunk) samples.insert(samples.end(), chunk.values.begin(), chunk.values.end());
+    while (engine.next(chunk) == vantrel::Engine::Status::chunk)
+        samples.insert(samples.end(), chunk.values.begin(), chunk.values.end());
     return samples;
 }

@@ -13,7 +13,8 @@ inline int near(const QImage& image, const QColor& colour, int tolerance = 12) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) <= tolerance)
+                    std::abs(c.blue() - colour.blue()) <=
+                tolerance)
                 ++count;
         }
     return count;

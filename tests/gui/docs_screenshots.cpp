@@ -7,8 +7,8 @@
 // update_docs_screenshots target writes them into docs/screenshots). With
 // --scaled it draws only the window on a 1366 x 768 screen at twice the
 // scale, as Qt scales it for such a screen.
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImageWriter>
@@ -41,8 +41,7 @@ void useDefaults(VoiceModel& model) {
     model.setText(VoiceModel::defaultText);
     model.setParams(SynthParams{});
     Engine engine;
-    model.setLastBuffer(
-        SpeechService::renderWhole(engine, model.text(), model.params(), Engine::TooLong::cut).samples);
+    model.setLastBuffer(SpeechService::renderWhole(engine, model.text(), model.params(), Engine::TooLong::cut).samples);
 }
 
 // A part of the window: around the widgets given, with a margin.
@@ -101,7 +100,8 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
     QDir().mkpath(folder);
     if (scaled)
-        return onScreen(QSize(683, 384), folder, "window-1366x768-scaled.png", "window-1366x768-scaled-end.png") ? 0 : 1;
+        return onScreen(QSize(683, 384), folder, "window-1366x768-scaled.png", "window-1366x768-scaled-end.png") ? 0
+                                                                                                                 : 1;
 
     VoiceModel model(false, false);
     useDefaults(model);
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     auto* pitchSlider = pitch->findChild<ValueSlider*>();
     pitchSlider->setFocus(Qt::TabFocusReason);
     ok &= check(pitchSlider->hasFocus(), "the PITCH slider has the focus");
-    ok &= save(Snapshot::settleAndGrab(view).copy(around(view, {pitch, view.findChild<QWidget*>("SPEED")}, 12)),
-               folder, "focus-slider.png");
+    ok &= save(Snapshot::settleAndGrab(view).copy(around(view, {pitch, view.findChild<QWidget*>("SPEED")}, 12)), folder,
+               "focus-slider.png");
 
     // The save sheet over the window, a name typed.
     view.findChild<CRTButton*>("saveVoice")->click();
@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
     const QImage withPopup = Snapshot::settleAndGrab(view);
     QRect listArea = QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size());
     listArea.moveTopLeft(view.mapFromGlobal(listArea.topLeft()));
-    ok &= save(withPopup.copy((listArea | around(view, {presets}, 0)).adjusted(-12, -12, 12, 12).intersected(view.rect())),
-               folder, "preset-menu.png");
+    ok &= save(
+        withPopup.copy((listArea | around(view, {presets}, 0)).adjusted(-12, -12, 12, 12).intersected(view.rect())),
+        folder, "preset-menu.png");
     presets->hidePopup();
 
     // The smallest window, a saved voice chosen so DELETE shows.

@@ -65,11 +65,21 @@ private slots:
         QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("name");
-        QTest::newRow("speak") << "speak" << "SPEAK" << "Speak";
-        QTest::newRow("stop") << "stop" << "STOP" << "Stop";
-        QTest::newRow("export") << "exportWav" << "EXPORT WAV" << "Export WAV";
-        QTest::newRow("save voice") << "saveVoice" << "SAVE VOICE" << "Save voice";
-        QTest::newRow("delete") << "delete" << "DELETE" << "Delete voice";
+        QTest::newRow("speak") << "speak"
+                               << "SPEAK"
+                               << "Speak";
+        QTest::newRow("stop") << "stop"
+                              << "STOP"
+                              << "Stop";
+        QTest::newRow("export") << "exportWav"
+                                << "EXPORT WAV"
+                                << "Export WAV";
+        QTest::newRow("save voice") << "saveVoice"
+                                    << "SAVE VOICE"
+                                    << "Save voice";
+        QTest::newRow("delete") << "delete"
+                                << "DELETE"
+                                << "Delete voice";
     }
     void namesAreSentenceCase() {
         QFETCH(QString, widget);
@@ -84,10 +94,14 @@ private slots:
     void fieldsAndSlidersAreNamedInWords_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("name");
-        QTest::newRow("ring hz") << "RING HZ" << "Ring frequency";
-        QTest::newRow("ring mod") << "RING MOD" << "Ring modulation";
-        QTest::newRow("vib rate") << "VIB RATE" << "Vibrato rate";
-        QTest::newRow("pitch") << "PITCH" << "Pitch";
+        QTest::newRow("ring hz") << "RING HZ"
+                                 << "Ring frequency";
+        QTest::newRow("ring mod") << "RING MOD"
+                                  << "Ring modulation";
+        QTest::newRow("vib rate") << "VIB RATE"
+                                  << "Vibrato rate";
+        QTest::newRow("pitch") << "PITCH"
+                               << "Pitch";
     }
     void fieldsAndSlidersAreNamedInWords() {
         QFETCH(QString, label);
@@ -134,9 +148,8 @@ private slots:
         heard.clear();
         QTest::keyClick(menu, Qt::Key_Down);
         QCOMPARE(menu->currentIndex(), 1);
-        QVERIFY(std::any_of(heard.begin(), heard.end(), [&](const Heard& h) {
-            return h.object == menu && h.type == QAccessible::NameChanged;
-        }));
+        QVERIFY(std::any_of(heard.begin(), heard.end(),
+                            [&](const Heard& h) { return h.object == menu && h.type == QAccessible::NameChanged; }));
         QCOMPARE(accessibleText(menu, QAccessible::Name), menu->currentText());
     }
 };

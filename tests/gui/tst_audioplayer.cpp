@@ -25,15 +25,13 @@ std::vector<float> tone(double seconds) {
 // Streams connected to the server, the keep-alive stream of with-pulse.sh included.
 int serverStreams() {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                          QStringLiteral("sink-inputs")});
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
     pactl.waitForFinished();
     return int(pactl.readAllStandardOutput().count('\n'));
 }
 
-bool near(double value, double expected) {
-    return value >= 0.6 * expected && value <= 1.4 * expected;
-}
+bool near(double value, double expected) { return value >= 0.6 * expected && value <= 1.4 * expected; }
 
 // The longest a sink may take to start a new stream.
 constexpr double longestStartLag = 2.5;
@@ -108,7 +106,8 @@ private slots:
         // Never ahead of the time since play; in step with the time since
         // the first sample was heard.
         QVERIFY2(f1 <= qint64(t1 * rate), qPrintable(QString::number(f1 - t1 * rate)));
-        QVERIFY2(std::abs(f1 - (t1 - start) * rate) <= 0.1 * rate, qPrintable(QString::number(f1 - (t1 - start) * rate)));
+        QVERIFY2(std::abs(f1 - (t1 - start) * rate) <= 0.1 * rate,
+                 qPrintable(QString::number(f1 - (t1 - start) * rate)));
         QVERIFY(f1 < qint64(samples.size()));
     }
 

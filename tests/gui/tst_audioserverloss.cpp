@@ -1,11 +1,11 @@
 // Playback when the sound server stops taking data or dies mid-buffer (see
 // with-pulse.sh, whose sink this test suspends and whose server it kills).
+#include <sys/types.h>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
-#include <sys/types.h>
 
 #include "AudioPlayer.h"
 
@@ -32,14 +32,14 @@ private slots:
         QSignalSpy unheard(&player, &AudioPlayer::unheard);
         player.play(std::vector<float>(60 * 44100, 0.1f));
         QTRY_VERIFY(player.playheadFrame().value_or(0) > 0);
-        QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("vantrel_null"),
-                                                             QStringLiteral("1")}),
+        QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"),
+                                                             QStringLiteral("vantrel_null"), QStringLiteral("1")}),
                  0);
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
         QCOMPARE(unheard.count(), 1);
         QCOMPARE(unheard[0].first().toString(), QStringLiteral("NO SOUND: THE SOUND SERVER TAKES NO DATA"));
-        QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("vantrel_null"),
-                                                             QStringLiteral("0")}),
+        QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"),
+                                                             QStringLiteral("vantrel_null"), QStringLiteral("0")}),
                  0);
     }
 

@@ -25,12 +25,12 @@
 #include "GuiTestEnvironment.h"
 #include "ParamSlider.h"
 #include "Pixels.h"
-#include "TextEditor.h"
-#include "ValueSlider.h"
 #include "Presets.h"
 #include "SaveSheet.h"
 #include "ShortcutHint.h"
+#include "TextEditor.h"
 #include "Theme.h"
+#include "ValueSlider.h"
 #include "VoiceModel.h"
 #include "WindowUnderTest.h"
 
@@ -38,8 +38,8 @@ using namespace vantrel;
 
 namespace {
 
-const char* const sliderLabels[] = {"PITCH",     "SPEED", "GLIDE",  "VIBRATO",  "VIB RATE", "CHARACTER", "DRIVE",
-                                    "BREATH",    "RING MOD", "RING HZ", "FLANGE", "MONOTONE", "SIBILANCE"};
+const char* const sliderLabels[] = {"PITCH",  "SPEED",    "GLIDE",   "VIBRATO", "VIB RATE", "CHARACTER", "DRIVE",
+                                    "BREATH", "RING MOD", "RING HZ", "FLANGE",  "MONOTONE", "SIBILANCE"};
 
 SynthParams stock(const char* name) { return *Presets::findStock(name); }
 
@@ -84,8 +84,10 @@ public:
             QTcpSocket* socket = nextPendingConnection();
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 socket->readAll();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                              "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                    "Content-Length: " +
+                    QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
                 socket->disconnectFromHost();
             });
         });
@@ -124,7 +126,7 @@ private slots:
     void defaultValueTexts() {
         Window w;
         const char* const expected[] = {"110HZ", "1.00X", "0.050S", "0.020", "5.5HZ", "1.00", "1.5",
-                                        "0.00",  "0.00",  "40HZ",   "0.00",  "0.00", "0.50"};
+                                        "0.00",  "0.00",  "40HZ",   "0.00",  "0.00",  "0.50"};
         for (int i = 0; i < 13; ++i)
             QCOMPARE(w.slider(sliderLabels[i])->findChild<QLabel*>("value")->text(), QString(expected[i]));
     }
@@ -135,11 +137,20 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1e64") << 1e64 << "%.0fHZ" << "10000000000000000213204190094543968723012578712679649467743338496HZ";
-        QTest::newRow("largest double") << 1.7976931348623157e308 << "%.3fS" << "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.000S";
-        QTest::newRow("negative") << -2.5 << "%.2fX" << "-2.50X";
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "%.1f" << "inf";
-        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "%.2f" << "nan";
+        QTest::newRow("1e64") << 1e64 << "%.0fHZ"
+                              << "10000000000000000213204190094543968723012578712679649467743338496HZ";
+        QTest::newRow("largest double")
+            << 1.7976931348623157e308 << "%.3fS"
+            << "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781715"
+               "4045895351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586850845"
+               "5133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368"
+               ".000S";
+        QTest::newRow("negative") << -2.5 << "%.2fX"
+                                  << "-2.50X";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "%.1f"
+                                  << "inf";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "%.2f"
+                                      << "nan";
     }
 
     void valueTextOfHostileValues() {
@@ -152,8 +163,7 @@ private slots:
         SynthParams params;
         params.glide = value;
         w.model.setParams(params);
-        QCOMPARE(w.slider("GLIDE")->findChild<QLabel*>("value")->text(),
-                 ParamSlider::formatValue("%.3fS", value));
+        QCOMPARE(w.slider("GLIDE")->findChild<QLabel*>("value")->text(), ParamSlider::formatValue("%.3fS", value));
     }
 
     // Each slider spans its parameter's range and moves that parameter alone.
@@ -165,11 +175,12 @@ private slots:
         const struct {
             const char *label, *key;
             double minimum, maximum;
-        } rows[] = {{"PITCH", "pitch", 55, 330},      {"SPEED", "speed", 0.5, 2},        {"GLIDE", "glide", 0.01, 0.25},
-                    {"VIBRATO", "vibDepth", 0, 0.12}, {"VIB RATE", "vibRate", 2, 30},    {"CHARACTER", "character", 0.7, 1.4},
-                    {"DRIVE", "drive", 1, 6},         {"BREATH", "breath", 0, 1},        {"RING MOD", "ringMod", 0, 1},
-                    {"RING HZ", "ringHz", 15, 100},   {"FLANGE", "flange", 0, 1},        {"MONOTONE", "flat", 0, 1},
-                    {"SIBILANCE", "sibilance", 0, 1}};
+        } rows[] = {
+            {"PITCH", "pitch", 55, 330},      {"SPEED", "speed", 0.5, 2},     {"GLIDE", "glide", 0.01, 0.25},
+            {"VIBRATO", "vibDepth", 0, 0.12}, {"VIB RATE", "vibRate", 2, 30}, {"CHARACTER", "character", 0.7, 1.4},
+            {"DRIVE", "drive", 1, 6},         {"BREATH", "breath", 0, 1},     {"RING MOD", "ringMod", 0, 1},
+            {"RING HZ", "ringHz", 15, 100},   {"FLANGE", "flange", 0, 1},     {"MONOTONE", "flat", 0, 1},
+            {"SIBILANCE", "sibilance", 0, 1}};
         for (const auto& row : rows) QTest::newRow(row.label) << row.label << row.key << row.minimum << row.maximum;
     }
     void eachSliderMovesItsOwnParameter() {
@@ -274,11 +285,13 @@ private slots:
 
         QTest::keyClick(slider, Qt::Key(key));
         const double points = steps > 0 ? std::floor(dragged / grid) + steps : std::ceil(dragged / grid) + steps;
-        QVERIFY2(std::abs(slider->value() - points * grid) < grid * 1e-6,
-                 qPrintable(QString("from %1 to %2, expected %3").arg(dragged).arg(slider->value()).arg(points * grid)));
+        QVERIFY2(
+            std::abs(slider->value() - points * grid) < grid * 1e-6,
+            qPrintable(QString("from %1 to %2, expected %3").arg(dragged).arg(slider->value()).arg(points * grid)));
         QCOMPARE(w.parameter(label), slider->value());
         const int decimals = int(std::lround(-std::log10(grid)));
-        QVERIFY2(cell->valueText().startsWith(QString::number(points * grid, 'f', decimals)), qPrintable(cell->valueText()));
+        QVERIFY2(cell->valueText().startsWith(QString::number(points * grid, 'f', decimals)),
+                 qPrintable(cell->valueText()));
         // On the grid, the next key goes one grid step.
         QTest::keyClick(slider, Qt::Key(key));
         const double next = points + (steps > 0 ? 1 : -1) * std::abs(steps);
@@ -291,12 +304,18 @@ private slots:
     void tooltipsSayWhatEachChanges_data() {
         QTest::addColumn<QString>("control");  // a slider's label, or the harmony menu's name
         QTest::addColumn<QString>("word");     // that the tooltip must hold
-        QTest::newRow("pitch") << "PITCH" << "pitch";
-        QTest::newRow("speed") << "SPEED" << "rate";
-        QTest::newRow("breath") << "BREATH" << "breathy";
-        QTest::newRow("ring hz") << "RING HZ" << "ring modulator";
-        QTest::newRow("monotone") << "MONOTONE" << "intonation";
-        QTest::newRow("harmony") << "harmony" << "voices";
+        QTest::newRow("pitch") << "PITCH"
+                               << "pitch";
+        QTest::newRow("speed") << "SPEED"
+                               << "rate";
+        QTest::newRow("breath") << "BREATH"
+                                << "breathy";
+        QTest::newRow("ring hz") << "RING HZ"
+                                 << "ring modulator";
+        QTest::newRow("monotone") << "MONOTONE"
+                                  << "intonation";
+        QTest::newRow("harmony") << "harmony"
+                                 << "voices";
     }
     void tooltipsSayWhatEachChanges() {
         QFETCH(QString, control);
@@ -375,15 +394,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("savable");
-        QTest::newRow("empty") << "" << "NAME IT, THEN PRESS SAVE" << false;
-        QTest::newRow("blank") << " \t " << "NAME IT, THEN PRESS SAVE" << false;
-        QTest::newRow("stock") << "  classic " << "A STOCK VOICE HAS THAT NAME" << false;
-        QTest::newRow("new") << "my voice" << "SAVES AS MY VOICE" << true;
-        QTest::newRow("inner blanks") << "a  b" << "SAVES AS A  B" << true;
-        QTest::newRow("existing") << "Robot" << "REPLACES YOUR VOICE ROBOT" << true;
-        QTest::newRow("like existing") << "Ro Bot" << "TOO LIKE YOUR VOICE ROBOT" << false;
-        QTest::newRow("like stock") << "deep  thought" << "TOO LIKE THE STOCK VOICE DEEP THOUGHT" << false;
-        QTest::newRow("star") << "\u2605 x" << "A NAME CANNOT START WITH \u2605" << false;
+        QTest::newRow("empty") << ""
+                               << "NAME IT, THEN PRESS SAVE" << false;
+        QTest::newRow("blank") << " \t "
+                               << "NAME IT, THEN PRESS SAVE" << false;
+        QTest::newRow("stock") << "  classic "
+                               << "A STOCK VOICE HAS THAT NAME" << false;
+        QTest::newRow("new") << "my voice"
+                             << "SAVES AS MY VOICE" << true;
+        QTest::newRow("inner blanks") << "a  b"
+                                      << "SAVES AS A  B" << true;
+        QTest::newRow("existing") << "Robot"
+                                  << "REPLACES YOUR VOICE ROBOT" << true;
+        QTest::newRow("like existing") << "Ro Bot"
+                                       << "TOO LIKE YOUR VOICE ROBOT" << false;
+        QTest::newRow("like stock") << "deep  thought"
+                                    << "TOO LIKE THE STOCK VOICE DEEP THOUGHT" << false;
+        QTest::newRow("star") << "\u2605 x"
+                              << "A NAME CANNOT START WITH \u2605" << false;
         QTest::newRow("too long") << QString(41, 'x') << "AT MOST 40 CHARACTERS" << false;
     }
 
@@ -746,7 +774,8 @@ private slots:
     void longNoticesWrapWhole() {
         Window w;
         auto* notice = w.child<ElidedLabel>("notice");
-        const QString message = "EXPORT WAV FAILED: /" + QString("folder/").repeated(40) + "out.wav: Read-only file system";
+        const QString message =
+            "EXPORT WAV FAILED: /" + QString("folder/").repeated(40) + "out.wav: Read-only file system";
         w.view.showNotice(message);
         QTRY_VERIFY(notice->isVisible());
         QVERIFY(notice->width() >= w.view.width() - 2 * 22 - 2);
@@ -830,8 +859,7 @@ private slots:
         const int w = focused.width(), h = focused.height();
         const QImage edges[] = {focused.copy(4, 0, w - 8, 1), focused.copy(4, h - 1, w - 8, 1),
                                 focused.copy(0, h / 2, 1, 1), focused.copy(w - 1, h / 2, 1, 1)};
-        for (const QImage& edge : edges)
-            QCOMPARE(near(edge, Theme::phosphor(), 30), edge.width() * edge.height());
+        for (const QImage& edge : edges) QCOMPARE(near(edge, Theme::phosphor(), 30), edge.width() * edge.height());
         QCOMPARE(near(before.copy(4, 0, w - 8, 1), Theme::phosphor(), 60), 0);
         QCOMPARE(near(before.copy(4, h - 1, w - 8, 1), Theme::phosphor(), 60), 0);
 
@@ -868,7 +896,8 @@ private slots:
         QCOMPARE(grey(open), 0);
         // The separator: one row of the dim colour across most of the list.
         int longest = 0;
-        for (int y = 0; y < open.height(); ++y) longest = std::max(longest, near(open.copy(0, y, open.width(), 1), Theme::phosphorDim()));
+        for (int y = 0; y < open.height(); ++y)
+            longest = std::max(longest, near(open.copy(0, y, open.width(), 1), Theme::phosphorDim()));
         QVERIFY2(longest > open.width() * 3 / 4, qPrintable(QString::number(longest)));
         menu->hidePopup();
     }

@@ -61,17 +61,20 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("found");  // empty: nothing
-        QTest::newRow("shorter name sorts first")
-            << QStringList{"Vantrel Manual.html", "Manual.html"} << "Manual.html" << "Manual.html";
-        QTest::newRow("any prefix") << QStringList{"Vantrel AI Guide.md", "Vantrel Manual.html"}
-                                    << "AI Guide.md" << "Vantrel AI Guide.md";
+        QTest::newRow("shorter name sorts first") << QStringList{"Vantrel Manual.html", "Manual.html"} << "Manual.html"
+                                                  << "Manual.html";
+        QTest::newRow("any prefix") << QStringList{"Vantrel AI Guide.md", "Vantrel Manual.html"} << "AI Guide.md"
+                                    << "Vantrel AI Guide.md";
         QTest::newRow("code-point order") << QStringList{"a Manual.html", "B Manual.html"} << "Manual.html"
                                           << "B Manual.html";
         QTest::newRow("hidden entries count") << QStringList{".Manual.html", "Manual.html"} << "Manual.html"
                                               << ".Manual.html";
-        QTest::newRow("suffix must match whole") << QStringList{"Manual.htm"} << "Manual.html" << "";
-        QTest::newRow("case-sensitive") << QStringList{"manual.html"} << "Manual.html" << "";
-        QTest::newRow("empty folder") << QStringList{} << "Manual.html" << "";
+        QTest::newRow("suffix must match whole") << QStringList{"Manual.htm"} << "Manual.html"
+                                                 << "";
+        QTest::newRow("case-sensitive") << QStringList{"manual.html"} << "Manual.html"
+                                        << "";
+        QTest::newRow("empty folder") << QStringList{} << "Manual.html"
+                                      << "";
     }
     void find() {
         QFETCH(QStringList, files);

@@ -29,10 +29,9 @@ class Recording {
 public:
     Recording() {
         m_parec.setStandardOutputFile(m_dir.filePath(QStringLiteral("monitor.raw")));
-        m_parec.start(QStringLiteral("parec"),
-                      {QStringLiteral("--device=vantrel_null.monitor"), QStringLiteral("--format=float32le"),
-                       QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                       QStringLiteral("--latency-msec=20")});
+        m_parec.start(QStringLiteral("parec"), {QStringLiteral("--device=vantrel_null.monitor"),
+                                                QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
+                                                QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
     }
     bool started() { return m_parec.waitForStarted(); }
 
@@ -74,7 +73,8 @@ std::optional<Found> find(const std::vector<float>& recording, std::size_t from,
     if (lead == samples.size()) return std::nullopt;
     const std::size_t probe = std::min<std::size_t>(256, samples.size() - lead);
     for (std::size_t k = from; k + probe <= recording.size(); ++k) {
-        if (!std::equal(samples.begin() + long(lead), samples.begin() + long(lead + probe), recording.begin() + long(k)))
+        if (!std::equal(samples.begin() + long(lead), samples.begin() + long(lead + probe),
+                        recording.begin() + long(k)))
             continue;
         std::size_t matched = probe;
         while (lead + matched < samples.size() && k + matched < recording.size() &&
@@ -131,14 +131,10 @@ QString check(const std::vector<float>& recording, const std::vector<Spoken>& sp
 }
 
 const QStringList texts = {
-    QStringLiteral("Greetings, human."),
-    QStringLiteral("One, two, three."),
-    QStringLiteral("The quick brown fox."),
-    QStringLiteral("Jumps over a lazy dog."),
-    QStringLiteral("I am Vantrel."),
-    QStringLiteral("A completely synthesized voice."),
-    QStringLiteral("Speak again."),
-    QStringLiteral("And once more."),
+    QStringLiteral("Greetings, human."),    QStringLiteral("One, two, three."),
+    QStringLiteral("The quick brown fox."), QStringLiteral("Jumps over a lazy dog."),
+    QStringLiteral("I am Vantrel."),        QStringLiteral("A completely synthesized voice."),
+    QStringLiteral("Speak again."),         QStringLiteral("And once more."),
 };
 
 const QString longText = QStringLiteral("This sentence keeps the voice talking for a good while. ").repeated(4);

@@ -14,7 +14,6 @@
 
 using namespace vantrel;
 
-
 class ScopePlaybackTest : public QObject {
     Q_OBJECT
 

@@ -6,13 +6,12 @@
 #include <limits>
 
 #include "AudioPlayer.h"
+#include "GuiTestEnvironment.h"
 #include "PaintCounter.h"
 #include "ScopeView.h"
 #include "VoiceModel.h"
-#include "GuiTestEnvironment.h"
 
 using namespace vantrel;
-
 
 class ScopeViewTest : public QObject {
     Q_OBJECT

@@ -18,8 +18,8 @@
 namespace {
 
 // The transport row, the slider panel's cells and the footer.
-const char* const controls[] = {"speak",  "stop",     "exportWav", "presetMenu", "saveVoice", "PITCH",    "SPEED",
-                                "GLIDE",  "VIBRATO",  "VIB RATE",  "CHARACTER",  "DRIVE",     "BREATH",   "RING MOD",
+const char* const controls[] = {"speak",   "stop",    "exportWav", "presetMenu", "saveVoice", "PITCH",  "SPEED",
+                                "GLIDE",   "VIBRATO", "VIB RATE",  "CHARACTER",  "DRIVE",     "BREATH", "RING MOD",
                                 "RING HZ", "FLANGE",  "MONOTONE",  "SIBILANCE",  "harmony",   "footer"};
 
 QSize screenInDevicePixels() {
@@ -95,15 +95,14 @@ private slots:
             rows->ensureWidgetVisible(control, 0, 0);
             QApplication::processEvents();
             const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
-            QVERIFY2(viewport->rect().contains(shown),
-                     qPrintable(QString("%1 at %2,%3 %4x%5 in a view of %6x%7")
-                                    .arg(name)
-                                    .arg(shown.x())
-                                    .arg(shown.y())
-                                    .arg(shown.width())
-                                    .arg(shown.height())
-                                    .arg(viewport->width())
-                                    .arg(viewport->height())));
+            QVERIFY2(viewport->rect().contains(shown), qPrintable(QString("%1 at %2,%3 %4x%5 in a view of %6x%7")
+                                                                      .arg(name)
+                                                                      .arg(shown.x())
+                                                                      .arg(shown.y())
+                                                                      .arg(shown.width())
+                                                                      .arg(shown.height())
+                                                                      .arg(viewport->width())
+                                                                      .arg(viewport->height())));
         }
     }
 };

@@ -121,13 +121,16 @@ private slots:
         QCOMPARE(drawn(view), picture);  // so the widgets' places are the picture's
 
         QList<std::pair<QString, QRect>> texts;
-        const auto place = [&](const QWidget* widget) { return QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size()); };
+        const auto place = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+        };
         for (const QLabel* label : view.findChildren<QLabel*>())
             if (label->isVisible() && !label->text().isEmpty()) texts.append({label->text(), place(label)});
         for (const ElidedLabel* label : view.findChildren<ElidedLabel*>())
             if (label->isVisible()) texts.append({label->objectName(), place(label)});
         for (const CRTButton* button : view.findChildren<CRTButton*>())
-            if (button->isVisible() && button->isEnabled()) texts.append({button->text(), place(button).adjusted(4, 4, -4, -4)});
+            if (button->isVisible() && button->isEnabled())
+                texts.append({button->text(), place(button).adjusted(4, 4, -4, -4)});
         for (const QComboBox* menu : view.findChildren<QComboBox*>())
             texts.append({menu->currentText(), place(menu).adjusted(4, 4, -24, -4)});
         const auto* editor = view.findChild<QPlainTextEdit*>("editor");

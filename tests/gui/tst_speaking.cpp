@@ -33,9 +33,7 @@ namespace {
 const QString greetings = QStringLiteral("Greetings, human. I am Vantrel, a completely synthesized voice.");
 
 // About twenty hours of speech: SPEAK renders its first hour, some seconds.
-QString longText() {
-    return QStringLiteral("The quick brown fox jumps over a lazy dog. ").repeated(25'000);
-}
+QString longText() { return QStringLiteral("The quick brown fox jumps over a lazy dog. ").repeated(25'000); }
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -76,7 +74,8 @@ private slots:
     // text in that voice, and it plays.
     void spokenSamplesAreTheLiveRenderings_data() {
         QTest::addColumn<QString>("voice");
-        for (const Preset& preset : Presets::stock()) QTest::newRow(preset.name.c_str()) << QString::fromStdString(preset.name);
+        for (const Preset& preset : Presets::stock())
+            QTest::newRow(preset.name.c_str()) << QString::fromStdString(preset.name);
     }
     void spokenSamplesAreTheLiveRenderings() {
         QFETCH(QString, voice);
@@ -146,7 +145,8 @@ private slots:
         const QRegularExpression shown(QStringLiteral("^RENDERING ([0-9]|[1-9][0-9]|100)%( // .*)?$"));
         QTRY_VERIFY(shown.match(w.hint()).hasMatch());
         QCOMPARE(w.child<ShortcutHint>("hint")->accessibleName(), w.hint());
-        QTRY_VERIFY_WITH_TIMEOUT(w.model.renderProgress().value_or(SpeechService::Progress{}).fraction > 0, renderingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.renderProgress().value_or(SpeechService::Progress{}).fraction > 0,
+                                 renderingMs);
         QVERIFY(w.speech->working());
 
         w.click("stop");

@@ -28,15 +28,17 @@ QByteArray difference(const QString& actual, const QString& expected) {
     while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
     if (i == actual.size() && i == expected.size()) return {};
     return QStringLiteral("sizes %1 and %2 part at %3: \"%4\" and \"%5\"")
-        .arg(actual.size()).arg(expected.size()).arg(i)
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(i)
         .arg(actual.mid(std::max<qsizetype>(0, i - 5), 12), expected.mid(std::max<qsizetype>(0, i - 5), 12))
         .toUtf8();
 }
 
 }  // namespace
 
-#define COMPARE_TEXT(actual, expected)                        \
-    do {                                                      \
+#define COMPARE_TEXT(actual, expected)                         \
+    do {                                                       \
         const QByteArray d = difference((actual), (expected)); \
         QVERIFY2(d.isEmpty(), d.constData());                  \
     } while (false)

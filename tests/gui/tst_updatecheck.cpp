@@ -52,9 +52,12 @@ private:
             request->append(socket->readAll());
             if (!request->contains("\r\n\r\n")) return;
             ++requests;
-            if (mode == Mode::answer) respond(socket);
-            else if (mode == Mode::silent) return;  // holds the answer back
-            else stream(socket, mode == Mode::huge ? hugeBytes : -1);
+            if (mode == Mode::answer)
+                respond(socket);
+            else if (mode == Mode::silent)
+                return;  // holds the answer back
+            else
+                stream(socket, mode == Mode::huge ? hugeBytes : -1);
         });
         connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
             if (socket->property("answered").isNull()) ++closedByClient;
@@ -71,7 +74,8 @@ private:
     // A body of the given length, or without end when it is negative, sent
     // in pieces as fast as the client takes them.
     void stream(QTcpSocket* socket, qint64 length) {
-        const QByteArray announced = length < 0 ? QByteArray() : "Content-Length: " + QByteArray::number(length) + "\r\n";
+        const QByteArray announced =
+            length < 0 ? QByteArray() : "Content-Length: " + QByteArray::number(length) + "\r\n";
         const QByteArray start = "{\"version\": \"9.0\", \"x\": \"";
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + announced + "\r\n" + start);
         streamed = start.size();
@@ -102,20 +106,34 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("patch") << "1.3.1" << "1.3.0" << true;
-        QTest::newRow("missing part is 0") << "1.3" << "1.3.0" << false;
-        QTest::newRow("extra part") << "1.3.0.1" << "1.3.0" << true;
-        QTest::newRow("numeric, not textual") << "1.10.0" << "1.3.0" << true;
-        QTest::newRow("older") << "1.2.9" << "1.3.0" << false;
-        QTest::newRow("major only") << "2" << "1.3.0" << true;
-        QTest::newRow("empty part dropped") << "1..4" << "1.3.0" << true;
-        QTest::newRow("leading v counts as 0") << "v2.0" << "1.3.0" << false;
-        QTest::newRow("beta suffix counts as 0") << "1.4beta" << "1.3.0" << false;
-        QTest::newRow("plus sign") << "1.+4" << "1.3.0" << true;
-        QTest::newRow("negative") << "1.-4" << "1.3.0" << false;
-        QTest::newRow("past 64 bits counts as 0") << "99999999999999999999" << "1.3.0" << false;
-        QTest::newRow("equal") << "1.3.0" << "1.3.0" << false;
-        QTest::newRow("both empty") << "" << "" << false;
+        QTest::newRow("patch") << "1.3.1"
+                               << "1.3.0" << true;
+        QTest::newRow("missing part is 0") << "1.3"
+                                           << "1.3.0" << false;
+        QTest::newRow("extra part") << "1.3.0.1"
+                                    << "1.3.0" << true;
+        QTest::newRow("numeric, not textual") << "1.10.0"
+                                              << "1.3.0" << true;
+        QTest::newRow("older") << "1.2.9"
+                               << "1.3.0" << false;
+        QTest::newRow("major only") << "2"
+                                    << "1.3.0" << true;
+        QTest::newRow("empty part dropped") << "1..4"
+                                            << "1.3.0" << true;
+        QTest::newRow("leading v counts as 0") << "v2.0"
+                                               << "1.3.0" << false;
+        QTest::newRow("beta suffix counts as 0") << "1.4beta"
+                                                 << "1.3.0" << false;
+        QTest::newRow("plus sign") << "1.+4"
+                                   << "1.3.0" << true;
+        QTest::newRow("negative") << "1.-4"
+                                  << "1.3.0" << false;
+        QTest::newRow("past 64 bits counts as 0") << "99999999999999999999"
+                                                  << "1.3.0" << false;
+        QTest::newRow("equal") << "1.3.0"
+                               << "1.3.0" << false;
+        QTest::newRow("both empty") << ""
+                                    << "" << false;
     }
     void isVersion() {
         QFETCH(QString, a);
@@ -148,9 +166,8 @@ private slots:
         QTest::newRow("truncated") << QByteArray("{\"version\": \"1.4.0\"") << none;
         QTest::newRow("empty") << QByteArray() << none;
         QTest::newRow("invalid UTF-8") << QByteArray("{\"version\": \"1.4.0\", \"x\": \"\xff\"}") << none;
-        const char* unsafe[] = {"javascript:alert(1)", "file:///etc/passwd", "ftp://example.org/v.zip",
-                                "/download", "//example.org/get", "https:///no-host", "https://exa mple.org/",
-                                ""};
+        const char* unsafe[] = {"javascript:alert(1)", "file:///etc/passwd", "ftp://example.org/v.zip", "/download",
+                                "//example.org/get",   "https:///no-host",   "https://exa mple.org/",   ""};
         for (const char* url : unsafe) {
             QTest::newRow(qPrintable(QStringLiteral("url %1").arg(QString::fromUtf8(url))))
                 << QByteArray("{\"version\": \"1.4.0\", \"url\": \"") + url + "\"}" << page;
@@ -174,12 +191,12 @@ private slots:
         QTest::newRow("unsafe url") << QByteArray("200 OK")
                                     << QByteArray("{\"version\": \"1.4.0\", \"url\": \"javascript:x()\"}")
                                     << VoiceModel::pageURL();
-        QTest::newRow("status not examined") << QByteArray("404 Not Found")
-                                             << QByteArray("{\"version\": \"1.4.0\"}") << VoiceModel::pageURL();
+        QTest::newRow("status not examined")
+            << QByteArray("404 Not Found") << QByteArray("{\"version\": \"1.4.0\"}") << VoiceModel::pageURL();
         QTest::newRow("equal") << QByteArray("200 OK") << QByteArray("{\"version\": \"1.3.0\"}") << QUrl();
         QTest::newRow("older") << QByteArray("200 OK") << QByteArray("{\"version\": \"1.2\"}") << QUrl();
-        QTest::newRow("numeric member") << QByteArray("200 OK")
-                                        << QByteArray("{\"version\": \"1.4.0\", \"size\": 1}") << QUrl();
+        QTest::newRow("numeric member") << QByteArray("200 OK") << QByteArray("{\"version\": \"1.4.0\", \"size\": 1}")
+                                        << QUrl();
         QTest::newRow("not JSON") << QByteArray("200 OK") << QByteArray("Service Unavailable") << QUrl();
     }
     void checkAtCreation() {

@@ -9,8 +9,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AboutDialog.h"
@@ -106,8 +106,10 @@ private slots:
         QFETCH(QByteArray, variable);
         QFETCH(QUrl, manifest);
         const auto restore = qScopeGuard([] { qunsetenv("VANTREL_UPDATE_URL"); });
-        if (variable.isNull()) qunsetenv("VANTREL_UPDATE_URL");
-        else qputenv("VANTREL_UPDATE_URL", variable);
+        if (variable.isNull())
+            qunsetenv("VANTREL_UPDATE_URL");
+        else
+            qputenv("VANTREL_UPDATE_URL", variable);
         QCOMPARE(VantrelApp::updateManifest().value_or(QUrl()), VANTREL_UPDATE_CHECK ? manifest : QUrl());
     }
 
@@ -121,8 +123,8 @@ private slots:
         QCOMPARE(menus.first()->text(), QString("&Vantrel"));
         QCOMPARE(menus.last()->text(), QString("&Help"));
         QMenu* appMenu = menus.first()->menu();
-        QCOMPARE(itemTexts(*appMenu), (QStringList{"&About Vantrel", "--", "&Export WAV\u2026", "&Save Voice\u2026", "--",
-                                                   "&Quit"}));
+        QCOMPARE(itemTexts(*appMenu),
+                 (QStringList{"&About Vantrel", "--", "&Export WAV\u2026", "&Save Voice\u2026", "--", "&Quit"}));
         // The menu shows each shortcut; EXPORT WAV and SAVE VOICE share
         // theirs with the buttons, whose tooltips show them too.
         const QList<QAction*> items = appMenu->actions();
@@ -131,7 +133,8 @@ private slots:
         QCOMPARE(items.last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         const auto* exportButton = window->findChild<QWidget*>("exportWav");
         const auto* saveButton = window->findChild<QWidget*>("saveVoice");
-        QCOMPARE(exportButton->toolTip(), "Export WAV (" + items[2]->shortcut().toString(QKeySequence::NativeText) + ")");
+        QCOMPARE(exportButton->toolTip(),
+                 "Export WAV (" + items[2]->shortcut().toString(QKeySequence::NativeText) + ")");
         QCOMPARE(saveButton->toolTip(), "Save voice (" + items[3]->shortcut().toString(QKeySequence::NativeText) + ")");
     }
 
@@ -179,7 +182,7 @@ private slots:
 
     // The menus in the theme, their separators a visible line.
     void menuSeparatorsShow() {
-        VantrelApp app(std::nullopt);  // no update check: no network
+        VantrelApp app(std::nullopt);                                      // no update check: no network
         QMenu* menu = app.window()->menuBar()->actions().first()->menu();  // About, a separator, Quit
         menu->popup(QPoint(0, 0));
         QTRY_VERIFY(menu->isVisible());
@@ -203,8 +206,10 @@ private slots:
         QVERIFY(texts.contains("Vantrel"));
         QVERIFY(texts.contains("Version 1.3.0"));
         const auto* credits = about.findChild<QLabel*>("credits");
-        QCOMPARE(credits->text(), "A completely synthesized voice.\nRule-based formant synthesis. No samples, no AI.\n\n"
-                                  "Part of the Quintal suite\n" + VoiceModel::siteHost());
+        QCOMPARE(credits->text(),
+                 "A completely synthesized voice.\nRule-based formant synthesis. No samples, no AI.\n\n"
+                 "Part of the Quintal suite\n" +
+                     VoiceModel::siteHost());
         // In the theme's own face, whatever "monospace" means on this machine.
         QCOMPARE(credits->font(), Theme::font(11));
         QCOMPARE(QFontInfo(credits->font()).family(), QString("DejaVu Sans Mono"));
@@ -224,7 +229,8 @@ private slots:
             if (label->text().isEmpty()) continue;  // the icon
             QCOMPARE(QFontInfo(label->font()).family(), QString("DejaVu Sans Mono"));
             const QRgb colour = label->palette().color(QPalette::WindowText).rgb();
-            QVERIFY2(colour == Theme::phosphor().rgb() || colour == Theme::phosphorDim().rgb(), qPrintable(label->text()));
+            QVERIFY2(colour == Theme::phosphor().rgb() || colour == Theme::phosphorDim().rgb(),
+                     qPrintable(label->text()));
         }
         const QImage image = about.grab().toImage();
         QCOMPARE(grey(image), 0);

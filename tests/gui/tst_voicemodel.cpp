@@ -1,5 +1,6 @@
 // The voice model against a real preferences file in a private config folder.
 // "Restarts" are separate processes: this program run with --child.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include "AudioPlayer.h"
 #include "ContentView.h"
@@ -101,15 +101,15 @@ Loaded loadInChild() {
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("dump")});
     child.waitForFinished();
     const auto dump = nlohmann::json::parse(child.readAllStandardOutput().toStdString());
-    return {QString::fromStdString(dump["text"].get<std::string>()),
-            *decodeParams(dump["params"].get<std::string>()),
+    return {QString::fromStdString(dump["text"].get<std::string>()), *decodeParams(dump["params"].get<std::string>()),
             *decodePresetMap(dump["custom"].get<std::string>())};
 }
 
 // A process of "change" mode, started and waiting until it has loaded the store.
 std::unique_ptr<QProcess> startChanging(const QStringList& names) {
     auto child = std::make_unique<QProcess>();
-    child->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), QStringLiteral("change")} + names);
+    child->start(QCoreApplication::applicationFilePath(),
+                 QStringList{QStringLiteral("--child"), QStringLiteral("change")} + names);
     while (!child->canReadLine() && child->waitForReadyRead(10000)) {
     }
     if (child->readLine() != "ready\n") qFatal("a child did not load the store");
@@ -130,14 +130,11 @@ QByteArray readFile(const QString& path) {
 }
 
 // Speaks or exports and waits for the outcome, the event loop running.
-void finishRendering(VoiceModel& model) {
-    QTRY_VERIFY_WITH_TIMEOUT(!model.rendering(), 120000);
-}
+void finishRendering(VoiceModel& model) { QTRY_VERIFY_WITH_TIMEOUT(!model.rendering(), 120000); }
 
 void editInChild(const QString& text) {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), QStringLiteral("edit"), text});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("edit"), text});
     child.waitForFinished();
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 }
@@ -222,7 +219,9 @@ private slots:
     }
 
     void undecodableEntriesFallBackUntilOverwritten() {
-        writeStore("{\"lastText\": 5, \"lastParams\": \"{\\\"pitch\\\": \", \"customPresets\": {\"X\": {\"pitch\": \"high\"}}}");
+        writeStore(
+            "{\"lastText\": 5, \"lastParams\": \"{\\\"pitch\\\": \", \"customPresets\": {\"X\": {\"pitch\": "
+            "\"high\"}}}");
         SynthParams changed;
         changed.speed = 1.5;
         {
@@ -271,14 +270,15 @@ private slots:
             << bytes.left(bytes.indexOf("lastParams") + 30) << VoiceModel::defaultText << 110.0 << 0 << true;
 
         QTest::newRow("huge, zero and negative values")
-            << storeWithParams("{\"pitch\": 1e308, \"speed\": 0, \"glide\": -1e308, \"vibRate\": -5, "
-                               "\"drive\": 0, \"ringHz\": 1e308, \"flange\": -1}")
+            << storeWithParams(
+                   "{\"pitch\": 1e308, \"speed\": 0, \"glide\": -1e308, \"vibRate\": -5, "
+                   "\"drive\": 0, \"ringHz\": 1e308, \"flange\": -1}")
             << QStringLiteral("Hi.") << 1e308 << 0 << false;
         // JSON has neither: an overflowing number and a string stand in.
-        QTest::newRow("infinity") << storeWithParams("{\"pitch\": 1e999, \"speed\": 2}")
-                                  << VoiceModel::defaultText << 110.0 << 0 << true;
-        QTest::newRow("NaN") << storeWithParams("{\"pitch\": \"NaN\", \"speed\": 2}")
-                             << QStringLiteral("Hi.") << 110.0 << 0 << false;
+        QTest::newRow("infinity") << storeWithParams("{\"pitch\": 1e999, \"speed\": 2}") << VoiceModel::defaultText
+                                  << 110.0 << 0 << true;
+        QTest::newRow("NaN") << storeWithParams("{\"pitch\": \"NaN\", \"speed\": 2}") << QStringLiteral("Hi.") << 110.0
+                             << 0 << false;
     }
     void damagedStoreIsRepairedByTheNextChange() {
         QFETCH(QByteArray, file);
@@ -412,10 +412,14 @@ private slots:
     void readoutJoinsClauses_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("readout");
-        QTest::newRow("two clauses") << "Hello, world." << "HH EH L OW  //  W ER L D";
-        QTest::newRow("word gaps dropped") << "I am" << "AY AE M";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("punctuation only") << "?!, ..." << "";
+        QTest::newRow("two clauses") << "Hello, world."
+                                     << "HH EH L OW  //  W ER L D";
+        QTest::newRow("word gaps dropped") << "I am"
+                                           << "AY AE M";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("punctuation only") << "?!, ..."
+                                          << "";
     }
     void readoutJoinsClauses() {
         QFETCH(QString, text);
@@ -444,8 +448,7 @@ private slots:
         QVERIFY(model.readoutPending());
         model.setText(QStringLiteral("I am. ") + text);  // while the first runs
         QTRY_VERIFY(!model.readoutPending());
-        QVERIFY(model.phonemeReadout() ==
-                (QStringLiteral("AY AE M  //  ") + expected).left(VoiceModel::readoutLength));
+        QVERIFY(model.phonemeReadout() == (QStringLiteral("AY AE M  //  ") + expected).left(VoiceModel::readoutLength));
 
         model.setText(QStringLiteral("I am"));  // short again: at once
         QCOMPARE(model.phonemeReadout(), QStringLiteral("AY AE M"));
@@ -458,8 +461,8 @@ private slots:
         QTest::addColumn<QString>("unit");  // the readout repeats it
         QTest::newRow("4 MB of clauses") << QStringLiteral("Hello, world. ").repeated(300'000)
                                          << QStringLiteral("HH EH L OW  //  W ER L D  //  ");
-        QTest::newRow("one line of 4 MB") << QStringLiteral("hello world ").repeated(350'000)
-                                          << QStringLiteral("HH EH L OW W ER L D ");
+        QTest::newRow("one line of 4 MB")
+            << QStringLiteral("hello world ").repeated(350'000) << QStringLiteral("HH EH L OW W ER L D ");
         QTest::newRow("one word of 4 MB") << QString(4'000'000, QLatin1Char('x')) << QStringLiteral("EH K S ");
     }
     void readoutOfAHugeText() {
@@ -534,7 +537,8 @@ private slots:
                  QStringList{QStringLiteral("out.wav")});
         QCOMPARE(failures.count(), 2);
         QCOMPARE(failures[0].first().toString(), "EXPORT WAV FAILED: " + missing + ": No such file or directory");
-        QCOMPARE(failures[1].first().toString(), QStringLiteral("EXPORT WAV FAILED: /dev/full: No space left on device"));
+        QCOMPARE(failures[1].first().toString(),
+                 QStringLiteral("EXPORT WAV FAILED: /dev/full: No space left on device"));
     }
 
     // An export replaced by a SPEAK, or stopped, before its file is written
@@ -602,8 +606,10 @@ private slots:
     void savableName_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("name");  // null: not savable
-        QTest::newRow("trimmed, upper-cased") << " \t deep voice \n" << "DEEP VOICE";
-        QTest::newRow("full case mapping") << "straße" << "STRASSE";
+        QTest::newRow("trimmed, upper-cased") << " \t deep voice \n"
+                                              << "DEEP VOICE";
+        QTest::newRow("full case mapping") << "straße"
+                                           << "STRASSE";
         QTest::newRow("blanks only") << "  \n " << QString();
         QTest::newRow("empty") << "" << QString();
         QTest::newRow("stock name") << "classic" << QString();
@@ -612,12 +618,13 @@ private slots:
         QTest::newRow("stock name with inner blank change") << "deep  thought" << QString();
         QTest::newRow("stock name without its blank") << "DeepThought" << QString();
         QTest::newRow("saved name with a blank more") << "ro bot" << QString();
-        QTest::newRow("saved name itself: replaces it") << "robot" << "ROBOT";
+        QTest::newRow("saved name itself: replaces it") << "robot"
+                                                        << "ROBOT";
         QTest::newRow("the menu's star") << "\u2605 mine" << QString();
         QTest::newRow("forty characters") << QString(40, QChar('x')) << QString(40, QChar('X'));
         QTest::newRow("forty-one characters") << QString(41, QChar('x')) << QString();
-        QTest::newRow("forty characters beyond the BMP") << QString("\U0001F600").repeated(40)
-                                                        << QString("\U0001F600").repeated(40);
+        QTest::newRow("forty characters beyond the BMP")
+            << QString("\U0001F600").repeated(40) << QString("\U0001F600").repeated(40);
     }
     void savableName() {
         QFETCH(QString, raw);

@@ -114,11 +114,11 @@ TEST(AudioFrame, EscapesLineFeedsAndTheEscapeByte) {
     const std::int16_t samples[] = {0x0A0A, 0x7D7D, 0x7D0A, 0x0A7D, -1, 0x0102};
     std::string frame;
     appendAudioFrame(frame, samples, 44100);
-    const std::string expected =
-        std::string("705-bits=16\n705-num_channels=1\n705-sample_rate=44100\n705-num_samples=6\n"
-                    "705-big_endian=0\n705-AUDIO") +
-        '\0' + "\x7D\x2A\x7D\x2A" + "\x7D\x5D\x7D\x5D" + "\x7D\x2A\x7D\x5D" + "\x7D\x5D\x7D\x2A" + "\xFF\xFF" +
-        "\x02\x01" + "\n705 AUDIO\n";
+    const std::string expected = std::string(
+                                     "705-bits=16\n705-num_channels=1\n705-sample_rate=44100\n705-num_samples=6\n"
+                                     "705-big_endian=0\n705-AUDIO") +
+                                 '\0' + "\x7D\x2A\x7D\x2A" + "\x7D\x5D\x7D\x5D" + "\x7D\x2A\x7D\x5D" +
+                                 "\x7D\x5D\x7D\x2A" + "\xFF\xFF" + "\x02\x01" + "\n705 AUDIO\n";
     EXPECT_EQ(frame, expected);
 }
 
@@ -130,20 +130,33 @@ TEST(SpeechSettings, AcceptsWhatTheServerSendsAndRefusesOtherValues) {
     };
     using R = SpeechSettings::Result;
     const Case cases[] = {
-        {"rate", "100", R::applied},           {"rate", "-100", R::applied},
-        {"rate", "101", R::invalid},           {"rate", "fast", R::invalid},
-        {"rate", "", R::invalid},              {"rate", "5x", R::invalid},
+        {"rate", "100", R::applied},
+        {"rate", "-100", R::applied},
+        {"rate", "101", R::invalid},
+        {"rate", "fast", R::invalid},
+        {"rate", "", R::invalid},
+        {"rate", "5x", R::invalid},
         // whole numbers as the command line reads them: a sign, then digits
-        {"rate", "+5", R::applied},            {"rate", "-0", R::applied},
-        {"rate", "+-5", R::invalid},           {"rate", " 5", R::invalid},
-        {"pitch", "-50", R::applied},          {"volume", "100", R::applied},
-        {"pitch_range", "0", R::ignored},      {"pitch_range", "x", R::invalid},
-        {"punctuation_mode", "most", R::applied}, {"punctuation_mode", "loud", R::invalid},
-        {"spelling_mode", "on", R::applied},   {"spelling_mode", "yes", R::invalid},
-        {"cap_let_recogn", "icon", R::applied}, {"cap_let_recogn", "beep", R::invalid},
-        {"voice", "child_female", R::applied}, {"voice", "MALE2", R::applied},
-        {"voice", "robot", R::invalid},        {"synthesis_voice", "Deep Thought", R::applied},
-        {"language", "de", R::ignored},        {"some_future_setting", "1", R::ignored},
+        {"rate", "+5", R::applied},
+        {"rate", "-0", R::applied},
+        {"rate", "+-5", R::invalid},
+        {"rate", " 5", R::invalid},
+        {"pitch", "-50", R::applied},
+        {"volume", "100", R::applied},
+        {"pitch_range", "0", R::ignored},
+        {"pitch_range", "x", R::invalid},
+        {"punctuation_mode", "most", R::applied},
+        {"punctuation_mode", "loud", R::invalid},
+        {"spelling_mode", "on", R::applied},
+        {"spelling_mode", "yes", R::invalid},
+        {"cap_let_recogn", "icon", R::applied},
+        {"cap_let_recogn", "beep", R::invalid},
+        {"voice", "child_female", R::applied},
+        {"voice", "MALE2", R::applied},
+        {"voice", "robot", R::invalid},
+        {"synthesis_voice", "Deep Thought", R::applied},
+        {"language", "de", R::ignored},
+        {"some_future_setting", "1", R::ignored},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -279,8 +292,7 @@ TEST(MessageText, SpellingReadsEveryCharacterAndMarksCapitals) {
     const std::string h = "<say-as interpret-as=\"characters\">H</say-as>";
     const std::string i = "<say-as interpret-as=\"characters\">i</say-as>";
     EXPECT_EQ(spelled(CapitalLetters::none), "<speak>" + h + " " + i + "  4 2 and <mark name=\"x\"/></speak>");
-    EXPECT_EQ(spelled(CapitalLetters::spell),
-              "<speak>capital " + h + " " + i + "  4 2 and <mark name=\"x\"/></speak>");
+    EXPECT_EQ(spelled(CapitalLetters::spell), "<speak>capital " + h + " " + i + "  4 2 and <mark name=\"x\"/></speak>");
     EXPECT_EQ(spelled(CapitalLetters::icon),
               "<speak><prosody pitch=\"x-high\">" + h + "</prosody> " + i + "  4 2 and <mark name=\"x\"/></speak>");
 }

@@ -15,8 +15,7 @@
 
 using namespace vantrel;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Speechd::SpeechSettings settings;
     if (argc < 2 || settings.apply("punctuation_mode", argv[1]) != Speechd::SpeechSettings::Result::applied) {
         std::cerr << "usage: module_reading none|some|most|all MARKUP...\n";
@@ -26,8 +25,7 @@ int main(int argc, char** argv)
         const std::string markup = Speechd::engineMarkup(Speechd::MessageKind::text, argv[k], settings);
         std::string line;
         for (const auto& clause : ListenerText::parse(Ssml::read(markup, 100).text)) {
-            for (const auto& word : clause.words)
-                line += (word.spell ? Unicode::toUpper(word.w) : word.w) + " ";
+            for (const auto& word : clause.words) line += (word.spell ? Unicode::toUpper(word.w) : word.w) + " ";
             line += clause.end;
             line += " ";
         }

@@ -23,9 +23,7 @@ struct Flanger {
     explicit Flanger(double amount) : amount(amount) {}
 
     // The delay at sample k, in samples; it depends on time alone.
-    static double delayAt(std::size_t k) {
-        return (0.002 * std::sin((k / sampleRate) * sweep) + 0.0025) * sampleRate;
-    }
+    static double delayAt(std::size_t k) { return (0.002 * std::sin((k / sampleRate) * sweep) + 0.0025) * sampleRate; }
 
     double operator()(double dry, double delay) {
         double p = write - delay;
