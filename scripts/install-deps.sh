@@ -11,8 +11,8 @@ packages=(
   libpulse-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 time
-  # sanitizer and fuzzing builds
-  clang libclang-rt-14-dev
+  # sanitizer and fuzzing builds, and the code style check
+  clang libclang-rt-14-dev clang-format
   # the Qt module: widgets, audio, offscreen rendering, svg icon
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test of Vantrel: the whole suite in Release,
-# the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# Sets up, builds and runs every test of Vantrel: the code style, the whole
+# suite in Release, the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer,
 # the engine's and the render schedule's tests under ThreadSanitizer, and each
 # fuzz target for a short regression run (FUZZ_SECONDS, default 30).
 set -euo pipefail
@@ -8,6 +9,8 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
 bash scripts/build.sh
+echo "== code style"
+bash scripts/check-style.sh
 echo "== tests (Release)"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
