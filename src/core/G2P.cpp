@@ -19,8 +19,8 @@ namespace {
 using Symbols = std::vector<std::string_view>;
 
 // Stand-ins for characters beyond ASCII, which no pattern names.
-constexpr std::uint8_t kOtherLetter = 0x80;
-constexpr std::uint8_t kOtherChar = 0x81;
+constexpr std::uint8_t otherLetter = 0x80;
+constexpr std::uint8_t otherCharacter = 0x81;
 
 enum ClassBit : std::uint8_t {
     Letter = 1,
@@ -35,7 +35,7 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
     std::array<std::uint8_t, 256> classes{};
     for (int c = 'a'; c <= 'z'; ++c) classes[c] |= Letter;
     for (int c = 'A'; c <= 'Z'; ++c) classes[c] |= Letter;
-    classes[kOtherLetter] |= Letter;
+    classes[otherLetter] |= Letter;
     const auto mark = [&classes](std::string_view members, std::uint8_t bit) {
         for (char c : members) classes[static_cast<std::uint8_t>(c)] |= bit;
     };
@@ -47,11 +47,11 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
     return classes;
 }
 
-constexpr std::array<std::uint8_t, 256> CLASSES = makeClasses();
+constexpr std::array<std::uint8_t, 256> characterClasses = makeClasses();
 
-bool has(std::uint8_t c, ClassBit bit) { return (CLASSES[c] & bit) != 0; }
+bool has(std::uint8_t c, ClassBit bit) { return (characterClasses[c] & bit) != 0; }
 bool isLetter(std::uint8_t c) { return has(c, Letter); }
-bool isConsonant(std::uint8_t c) { return (CLASSES[c] & (Letter | Vow)) == Letter; }
+bool isConsonant(std::uint8_t c) { return (characterClasses[c] & (Letter | Vow)) == Letter; }
 
 bool isPair(std::uint8_t a, std::uint8_t b, std::string_view pair) { return a == pair[0] && b == pair[1]; }
 
@@ -97,7 +97,7 @@ struct IndexedRule {
     Symbols symbols;
 };
 
-constexpr std::size_t kMaxMatch = 8;
+constexpr std::size_t longestMatch = 8;
 
 // The 8 bytes from p on, in the machine's byte order (words carry zero padding).
 std::uint64_t load8(const std::uint8_t* p) {
@@ -116,8 +116,8 @@ int testCost(std::string_view pattern) {
 IndexedRule prepare(const Rule& rule) {
     IndexedRule entry;
     entry.match = rule.m;
-    std::uint8_t mask[kMaxMatch] = {};
-    std::uint8_t value[kMaxMatch] = {};
+    std::uint8_t mask[longestMatch] = {};
+    std::uint8_t value[longestMatch] = {};
     for (std::size_t b = 0; b < rule.m.size(); ++b) {
         mask[b] = 0xff;
         value[b] = static_cast<std::uint8_t>(rule.m[b]);
@@ -212,11 +212,11 @@ const std::array<Symbols, 26>& letterNames() {
 
 // Buffers reused across the words of one conversion.
 struct Scratch {
-    std::vector<std::uint8_t> codes;  // the padded word, then kMaxMatch zero bytes
+    std::vector<std::uint8_t> codes;  // the padded word, then longestMatch zero bytes
     std::vector<std::string_view> chars;
     std::string clean;
 
-    Codes word() const { return Codes(codes).first(codes.size() - kMaxMatch); }
+    Codes word() const { return Codes(codes).first(codes.size() - longestMatch); }
 };
 
 // One code per character of the word, between two blanks.
@@ -226,7 +226,7 @@ Codes buildCodes(std::string_view word, Scratch& s) {
     if (Unicode::isAscii(word)) {
         for (std::size_t i = 0; i < word.size(); ++i) {
             if (word[i] == '\r' && i + 1 < word.size() && word[i + 1] == '\n') {
-                s.codes.push_back(kOtherChar);  // "\r\n" is one character
+                s.codes.push_back(otherCharacter);  // "\r\n" is one character
                 ++i;
             } else {
                 s.codes.push_back(static_cast<std::uint8_t>(word[i]));
@@ -239,11 +239,11 @@ Codes buildCodes(std::string_view word, Scratch& s) {
             if (ch.size() == 1)
                 s.codes.push_back(static_cast<std::uint8_t>(ch[0]));
             else
-                s.codes.push_back(Unicode::isAlphabetic(ch) ? kOtherLetter : kOtherChar);
+                s.codes.push_back(Unicode::isAlphabetic(ch) ? otherLetter : otherCharacter);
         }
     }
     s.codes.push_back(' ');
-    s.codes.insert(s.codes.end(), kMaxMatch, 0);
+    s.codes.insert(s.codes.end(), longestMatch, 0);
     return s.word();
 }
 

@@ -11,7 +11,7 @@ namespace {
 // : = zero or more consonants, ^ = one consonant, . = voiced consonant,
 // + = front vowel, & = sibilant (or "ch"/"sh"), @ = t s r d l z n j (or "th"/"ch"/"sh"),
 // % = a suffix (ing ely er es ed e). Rows are numbered 1 to 310 in table order.
-constexpr Rule RULES[] = {
+constexpr Rule ruleTable[] = {
     // a
     {" ", "a", " ", "AX"},            // 1
     {"", "are", " ", "AA R"},         // 2
@@ -351,11 +351,11 @@ constexpr Rule RULES[] = {
     {"", "'", "", ""},  // 310
 };
 
-static_assert(std::size(RULES) == 310);
+static_assert(std::size(ruleTable) == 310);
 
 // The engine compares a match string in one 8-byte word.
 constexpr bool matchLengthsFit() {
-    for (const Rule& rule : RULES)
+    for (const Rule& rule : ruleTable)
         if (rule.m.empty() || rule.m.size() > 8) return false;
     return true;
 }
@@ -363,7 +363,7 @@ static_assert(matchLengthsFit());
 
 }  // namespace
 
-std::span<const Rule> rules() { return RULES; }
+std::span<const Rule> rules() { return ruleTable; }
 
 }  // namespace G2P
 

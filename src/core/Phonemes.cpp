@@ -94,13 +94,13 @@ std::unordered_map<std::string, Phoneme> buildTable() {
 
 namespace Phonemes {
 
-const std::unordered_map<std::string, Phoneme>& PHONEMES() {
+const std::unordered_map<std::string, Phoneme>& all() {
     static const auto table = buildTable();
     return table;
 }
 
 const Phoneme* find(std::string_view symbol) {
-    const auto& table = PHONEMES();
+    const auto& table = all();
     const auto it = table.find(std::string(symbol));
     return it == table.end() ? nullptr : &it->second;
 }

@@ -30,7 +30,7 @@ struct Phoneme {
 
 namespace Phonemes {
 
-const std::unordered_map<std::string, Phoneme>& PHONEMES();
+const std::unordered_map<std::string, Phoneme>& all();
 const Phoneme* find(std::string_view symbol);  // nullptr when not in the inventory
 
 }  // namespace Phonemes

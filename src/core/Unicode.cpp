@@ -15,7 +15,7 @@ namespace vantrel {
 namespace Unicode {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 bool asciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
@@ -176,7 +176,7 @@ std::string sanitize(std::string_view text) {
         UChar32 c;
         U8_NEXT(bytes(text), i, text.size(), c);
         if (c < 0)
-            out += kReplacement;
+            out += replacementCharacter;
         else
             out.append(text.substr(start, i - start));
     }

@@ -94,7 +94,7 @@ TEST(Presets, TwelveStockVoicesInOrder) {
 // ---- phoneme inventory ----
 
 TEST(Phonemes, LookupAndShapeOfTheTable) {
-    const auto& table = Phonemes::PHONEMES();
+    const auto& table = Phonemes::all();
     EXPECT_EQ(table.size(), 40u);
     for (const char* missing : {"_", "iy", "XX", ""}) EXPECT_EQ(Phonemes::find(missing), nullptr) << missing;
     ASSERT_NE(Phonemes::find("IY"), nullptr);
