@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "AudioPlayer.h"
+#include "RunBenchmarks.h"
 #include "VoiceModel.h"
 
 using namespace vantrel;
@@ -108,9 +109,5 @@ BENCHMARK(stop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -22,6 +22,7 @@
 #include "CRTButton.h"
 #include "ContentView.h"
 #include "PreferencesStore.h"
+#include "RunBenchmarks.h"
 #include "SpeechService.h"
 #include "Theme.h"
 #include "VoiceModel.h"
@@ -200,9 +201,5 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     Theme::installStyle();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "AudioPlayer.h"
+#include "RunBenchmarks.h"
 #include "ScopeView.h"
 #include "Synth.h"
 #include "VoiceModel.h"
@@ -91,9 +92,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("PULSE_SERVER", "unix:/nonexistent/vantrel-bench");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
