@@ -70,6 +70,9 @@ VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
     rows->setFrameShape(QFrame::NoFrame);
     rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows->setWidgetResizable(true);
+    // The rows scroll to the control that takes the focus; the scroll area
+    // itself never holds it, so the window opens with the text focused.
+    rows->setFocusPolicy(Qt::NoFocus);
     rows->setWidget(m_content);
     rows->setMinimumSize(ContentView::minimumWidth + rows->verticalScrollBar()->sizeHint().width(), minimumHeight);
     m_window->setCentralWidget(rows);

@@ -153,6 +153,15 @@ private slots:
     }
 
     // F10 opens the menu bar, its first menu shown; Escape closes it.
+    // The window opens ready to type: the text has the focus, not the
+    // area its rows scroll in (a screen reader then announces the text).
+    void opensWithTheTextFocused() {
+        VantrelApp app(std::nullopt);  // no update check: no network
+        app.window()->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        QTRY_VERIFY(qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()));
+    }
+
     void f10OpensTheMenus() {
         VantrelApp app(std::nullopt);  // no update check: no network
         app.window()->show();

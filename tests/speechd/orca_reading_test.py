@@ -77,7 +77,12 @@ def window_controls(desktop, vantrel, tool):
             out += [w for w in words(read(tool, mode, markup)) if w != "tab"]
         return out
 
-    wait_until(lambda: contains(heard(before), ["text", "to", "speak"]), 60, "Orca's announcement of the text to speak")
+    try:
+        wait_until(lambda: contains(heard(before), ["text", "to", "speak"]), 60,
+                   "Orca's announcement of the text to speak")
+    except AssertionError:
+        print("heard instead:", " ".join(heard(before)))
+        raise
     met = []
     for _ in range(6):
         since = len(speaks(desktop.sent()))
