@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 #include "AudioPlayer.h"
@@ -59,20 +60,28 @@ struct Spoken {
     bool whole = true;  // played to its end, not cut off by the next SPEAK
 };
 
-// Where the recording holds samples from its index from on: the index
-// of their first sounding sample and how many samples from there match.
+// Where an utterance stands in the recording: the index of its first
+// sounding sample, how many samples from there match, and the silence it
+// starts with.
 struct Found {
     std::size_t at = 0;
     std::size_t matched = 0;
     std::size_t leadingSilence = 0;
 };
 
+// Where the recording holds samples from its index from on: their first
+// copy, or a copy that matches to the end and starts within two seconds
+// after the first ends. An idle sink mixes ahead and mixes again when a new
+// stream comes; its monitor may keep the start of the first mix before the
+// whole of the second.
 std::optional<Found> find(const std::vector<float>& recording, std::size_t from, const std::vector<float>& samples) {
     std::size_t lead = 0;
     while (lead < samples.size() && samples[lead] == 0) ++lead;
     if (lead == samples.size()) return std::nullopt;
     const std::size_t probe = std::min<std::size_t>(256, samples.size() - lead);
+    std::optional<Found> first;
     for (std::size_t k = from; k + probe <= recording.size(); ++k) {
+        if (first && k > first->at + first->matched + 2 * rate) break;
         if (!std::equal(samples.begin() + long(lead), samples.begin() + long(lead + probe),
                         recording.begin() + long(k)))
             continue;
@@ -80,26 +89,34 @@ std::optional<Found> find(const std::vector<float>& recording, std::size_t from,
         while (lead + matched < samples.size() && k + matched < recording.size() &&
                recording[k + matched] == samples[lead + matched])
             ++matched;
-        return Found{k, matched, lead};
+        if (lead + matched == samples.size()) return Found{k, matched, lead};
+        if (!first) first = Found{k, matched, lead};
     }
-    return std::nullopt;
+    return first;
 }
 
-// Whether the recording from index at holds nothing but silence and, after
-// a cut, pieces of the utterance cut off: a sound server that had mixed a
-// stream ahead of time takes it back when the stream goes, and an idle
-// sink's monitor may keep some of it.
-bool silentButFor(const std::vector<float>& recording, std::size_t at, std::size_t end, const Spoken* cut) {
+// Whether the recording from index at holds nothing but silence and pieces
+// of the utterances given (null for none): a sound server that had mixed a
+// stream ahead of time takes it back when the stream goes or when a new one
+// comes, and an idle sink's monitor may keep some of the first mix.
+bool silentButFor(const std::vector<float>& recording, std::size_t at, std::size_t end,
+                  std::initializer_list<const Spoken*> pieces) {
     for (std::size_t k = at; k < end; ++k) {
         if (recording[k] == 0) continue;
-        if (!cut) return false;
         const std::size_t piece = std::min<std::size_t>(64, end - k);
-        const auto where = std::search(cut->samples.begin(), cut->samples.end(), recording.begin() + long(k),
-                                       recording.begin() + long(k + piece));
-        if (where == cut->samples.end()) return false;
-        std::size_t j = std::size_t(where - cut->samples.begin());
-        while (k < end && j < cut->samples.size() && recording[k] == cut->samples[j]) ++k, ++j;
-        --k;
+        bool known = false;
+        for (const Spoken* source : pieces) {
+            if (!source) continue;
+            const auto where = std::search(source->samples.begin(), source->samples.end(), recording.begin() + long(k),
+                                           recording.begin() + long(k + piece));
+            if (where == source->samples.end()) continue;
+            std::size_t j = std::size_t(where - source->samples.begin());
+            while (k < end && j < source->samples.size() && recording[k] == source->samples[j]) ++k, ++j;
+            --k;
+            known = true;
+            break;
+        }
+        if (!known) return false;
     }
     return true;
 }
@@ -113,7 +130,7 @@ QString check(const std::vector<float>& recording, const std::vector<Spoken>& sp
         const auto found = find(recording, from, spoken[i].samples);
         if (!found) return QStringLiteral("utterance %1 of %2 is not in the recording").arg(i + 1).arg(spoken.size());
         const Spoken* cut = i > 0 && !spoken[i - 1].whole ? &spoken[i - 1] : nullptr;
-        if (!silentButFor(recording, silentFrom, found->at, cut))
+        if (!silentButFor(recording, silentFrom, found->at, {cut, &spoken[i]}))
             return QStringLiteral("sound between utterances %1 and %2").arg(i).arg(i + 1);
         const std::size_t sounding = spoken[i].samples.size() - found->leadingSilence;
         if (spoken[i].whole && found->matched != sounding)
@@ -125,7 +142,7 @@ QString check(const std::vector<float>& recording, const std::vector<Spoken>& sp
             return QStringLiteral("cut utterance %1 breaks off after %2 samples").arg(i + 1).arg(found->matched);
         from = silentFrom = found->at + found->matched;
     }
-    if (!silentButFor(recording, silentFrom, recording.size(), nullptr))
+    if (!silentButFor(recording, silentFrom, recording.size(), {}))
         return QStringLiteral("sound after the last utterance");
     return {};
 }
