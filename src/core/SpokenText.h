@@ -22,7 +22,7 @@ struct SpeakOptions {
     // ahead, its level as close to the exact render's as a bounded look-ahead
     // allows; what is played or streamed.
     enum class Rendering { exact, live };
-    // Spec: the reading of --phonemes and --render, kept byte for byte. Full:
+    // Plain: the reading of --phonemes and --render, kept byte for byte. Full:
     // the reading for listeners (numbers with their units and signs,
     // abbreviations, capitals, other scripts).
     enum class Reading { plain, full };
