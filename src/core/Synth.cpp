@@ -120,6 +120,9 @@ bool VoiceLayers::renderSound(const std::vector<Segment>& segments, std::size_t 
     if (silentEnd == to) return true;
 
     const std::size_t begin = silentEnd;
+    // Waking the second thread costs more than it saves on a single block:
+    // the first small steps of a live rendering go faster alone.
+    WorkerThread* const helper = to - begin > blockSize ? worker : nullptr;
     const auto blockAt = [begin, to](std::size_t k) {
         const std::size_t first = begin + k * blockSize;
         return std::pair{first, std::min(to, first + blockSize)};
@@ -131,7 +134,7 @@ bool VoiceLayers::renderSound(const std::vector<Segment>& segments, std::size_t 
         ControlPath path{segments, layer.targets, m_p, layer.path, first ? m_starts.data() : nullptr};
         Voice voice{m_p, layer.amp, layer.voice};
         const bool done = Pipeline::run<blockParts>(
-            worker, ring, (to - begin + blockSize - 1) / blockSize,
+            helper, ring, (to - begin + blockSize - 1) / blockSize,
             [&](std::size_t k, ControlBlock& block) {
                 const auto [b, e] = blockAt(k);
                 path(b, e, block);

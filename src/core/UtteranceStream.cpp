@@ -174,20 +174,23 @@ void UtteranceStream::expectLength() {
 }
 
 // Renders at least as far as the next samples and the limiter's look-ahead
-// need, and, once the first step is finished, up to mostAhead beyond them: soon
-// after the start the level is set from seconds of what is to come. A call
-// renders ahead as much as has been rendered so far, up to a few blocks of
-// the layers: its work stays within the time the audio already rendered
-// lasts, the first words come quickly, and later the worker is woken seldom.
+// need, and, from the step that holds the first sound on, up to mostAhead
+// beyond them: soon after the start the level is set from seconds of what is
+// to come, but the silent lead-in goes out without waiting for any of it. A
+// call renders ahead as much as has been rendered so far, up to a few blocks
+// of the layers: its work stays within the time the audio already rendered
+// lasts, the first words come quickly, and later the worker is woken seldom,
+// for two blocks at least, which the two threads share.
 bool UtteranceStream::renderAhead(std::size_t wanted) {
     constexpr std::size_t leastPerCall = 4 * finishingStep;
     constexpr std::size_t mostPerCall = 16 * Synth::blockSize;
+    constexpr std::size_t leastAhead = 2 * Synth::blockSize;
     const std::size_t rendered = m_layers.rendered();
     std::size_t target = wanted + Synth::LiveEffects::lookAhead;
     const std::size_t goal = m_finishedEnd + mostAhead;
     const std::size_t aheadPerCall = std::clamp(rendered, leastPerCall, mostPerCall);
-    if (m_finishedEnd > 0 && goal >= rendered + leastPerCall)
-        target = std::max(target, std::min(goal, rendered + aheadPerCall));
+    const bool sounding = m_finishedEnd + finishingStep > Synth::leadIn;
+    if (sounding && goal >= rendered + leastAhead) target = std::max(target, std::min(goal, rendered + aheadPerCall));
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;
     if (!readUntil(target)) return false;
