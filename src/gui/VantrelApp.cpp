@@ -100,10 +100,13 @@ VantrelApp::VantrelApp(const std::optional<QUrl>& updateManifest)
             [bar = m_window->menuBar()] { bar->setActiveAction(bar->actions().constFirst()); });
 
     // Opens where and as large as it was left, else at the size the layout
-    // is drawn for, as far as the screen allows.
+    // is drawn for, or, on a screen too small for that, maximized: the window
+    // manager then fits the frame and title bar on the screen too.
     if (!m_window->restoreGeometry(windowPlace().value(geometryKey).toByteArray())) {
         const QSize content(1240, 880 + m_window->menuBar()->sizeHint().height());
-        m_window->resize(content.boundedTo(m_window->screen()->availableGeometry().size()));
+        const QSize screen = m_window->screen()->availableGeometry().size();
+        m_window->resize(content.boundedTo(screen));
+        if (content.boundedTo(screen) != content) m_window->setWindowState(Qt::WindowMaximized);
     }
 }
 

@@ -43,9 +43,10 @@ public:
     QMainWindow* window() const { return m_window.get(); }
     VoiceModel* model() const { return m_model.get(); }
 
-private:
     // Where the window's place is kept.
     static QSettings windowPlace();
+
+private:
     void showAbout();
 
     std::unique_ptr<VoiceModel> m_model;

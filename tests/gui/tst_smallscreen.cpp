@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +37,7 @@ class SmallScreenTest : public QObject {
 
     // The window shown at a size, its frame included, and what the frame adds.
     static QMargins showAt(QMainWindow* window, const QSize& frameSize) {
+        window->setWindowState(Qt::WindowNoState);
         window->show();
         if (!QTest::qWaitForWindowExposed(window)) qFatal("the window is not shown");
         const QRect frame = window->frameGeometry();
@@ -56,6 +58,18 @@ private slots:
         QCOMPARE(screen->devicePixelRatio(), scale);
         QCOMPARE(screen->geometry().size(), device / scale);
         qInfo("screen %d x %d logical pixels at scale %g", available().width(), available().height(), scale);
+    }
+
+    // At its first start the window opens maximized: at the size its layout
+    // is drawn for, its title bar would be off the screen.
+    void opensMaximizedAtFirstStart() {
+        VantrelApp::windowPlace().clear();
+        VantrelApp app(std::nullopt);
+        QMainWindow* window = app.window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->isMaximized());
+        QTRY_COMPARE(window->frameGeometry(), available());
     }
 
     // The smallest window, its frame and menu bar included, fits the screen.
