@@ -4,6 +4,7 @@
 // converted) and must hold every utterance, sample for sample, as it was
 // rendered: a silent SPEAK or a dropout fails.
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,19 +30,23 @@ constexpr int playbackMs = 60000;
 class Recording {
 public:
     Recording() {
-        m_parec.setStandardOutputFile(m_dir.filePath(QStringLiteral("monitor.raw")));
+        m_parec.setStandardOutputFile(path());
         m_parec.start(QStringLiteral("parec"), {QStringLiteral("--device=vantrel_null.monitor"),
                                                 QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
                                                 QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
     }
-    bool started() { return m_parec.waitForStarted(); }
+    // Once the monitor's first samples have come: parec may take a while to
+    // connect on a loaded machine, and a SPEAK before that is not recorded.
+    bool started() {
+        return m_parec.waitForStarted() && QTest::qWaitFor([this] { return QFileInfo(path()).size() > 0; }, 20000);
+    }
 
     // Ends the recording once the sink has had time to play what it holds.
     std::vector<float> finish() {
         QTest::qWait(2500);
         m_parec.terminate();
         m_parec.waitForFinished();
-        QFile file(m_dir.filePath(QStringLiteral("monitor.raw")));
+        QFile file(path());
         std::vector<float> samples;
         if (!file.open(QIODevice::ReadOnly)) return samples;
         const QByteArray bytes = file.readAll();
@@ -51,6 +56,8 @@ public:
     }
 
 private:
+    QString path() const { return m_dir.filePath(QStringLiteral("monitor.raw")); }
+
     QTemporaryDir m_dir;
     QProcess m_parec;
 };
