@@ -20,7 +20,10 @@ public:
     explicit Stream(Speaker& speaker) : m_speaker(speaker) {}
 
     // One chunk from the engine; false once the message has been interrupted.
+    // BEGIN goes out with the first chunk, while its first sound is still
+    // being rendered: the server reports it before it takes in the audio.
     bool take(const vantrel_chunk& chunk) {
+        if (!begin()) return false;
         const std::span<const std::int16_t> samples(chunk.samples, chunk.sample_count);
         std::size_t cursor = m_audible ? 0 : firstAudible(samples);
         if (cursor < samples.size()) m_audible = true;
@@ -59,7 +62,6 @@ private:
     bool send(std::string_view bytes) { return !m_speaker.stopping() && m_speaker.m_output.send(bytes); }
 
     bool sendMark(const char* name) {
-        if (!begin()) return false;
         // Asked before the mark goes out: the server, which noted its pause
         // before sending it, then takes this mark as the place to pause at.
         const bool pauseHere =
@@ -75,7 +77,6 @@ private:
 
     bool sendFrame(std::span<const std::int16_t> samples) {
         if (samples.empty()) return true;
-        if (!begin()) return false;
         // Not more than aheadSeconds of audio beyond what has played since BEGIN.
         const double due = double(m_sent + samples.size()) / VANTREL_SAMPLE_RATE - aheadSeconds;
         const auto when = m_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due));
