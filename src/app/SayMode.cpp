@@ -13,6 +13,7 @@
 #include "Engine.h"
 #include "Playback.h"
 #include "PrintablePath.h"
+#include "SampleRate.h"
 #include "StandardStreams.h"
 #include "UtteranceReader.h"
 #include "VoiceCatalog.h"
@@ -27,8 +28,12 @@ int fail(const std::string& message) {
 }
 
 // Samples per chunk into a file: larger chunks, fewer writes. Playback takes
-// the engine's own size, the unit in which a stop reaches the server.
+// the engine's own size, the unit in which a stop reaches the server. A live
+// stream into a pipe starts in chunks of 20 ms, so that its reader has the
+// first sound at once, and goes on in a file's chunks after its first second.
 constexpr std::size_t fileChunkSamples = 16384;
+constexpr std::size_t streamStartChunkSamples = Audio::samplesIn(20);
+constexpr std::size_t streamStartSamples = Audio::samplesIn(1000);
 
 // The file to read, opened before anything is written; -1 with the reason
 // in problem.
@@ -106,13 +111,20 @@ int sayMode(const CommandLine& command) {
                                   .split = UtteranceBounds::Split::paragraphs,
                                   .rendering = speech.rendering.value_or(rendering),
                                   .reading = speech.reading};
+    const bool streamStart = speech.out && options.rendering == SpeakOptions::Rendering::live;
+    if (streamStart) engine.setChunkSamples(streamStartChunkSamples);
+    std::size_t streamed = 0;
     bool written = true;
     while (written) {
         const auto utterance = input->next();
         if (!utterance) break;
         engine.start(*utterance, options);
         Engine::Chunk chunk;
-        while (written && engine.next(chunk) == Engine::Status::chunk) written = sink->write(chunk.samples);
+        while (written && engine.next(chunk) == Engine::Status::chunk) {
+            written = sink->write(chunk.samples);
+            streamed += chunk.samples.size();
+            if (streamStart && streamed >= streamStartSamples) engine.setChunkSamples(fileChunkSamples);
+        }
     }
     if (written && input->error()) {
         const std::string source = command.path == "-" ? "standard input" : printablePath(command.path);
