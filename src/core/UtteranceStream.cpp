@@ -234,16 +234,13 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
     } else {
         // Finished a step at a time, whatever the caller asks for at once, so
         // that the samples do not depend on how they are asked for.
-        while (m_ready.size() - m_readyFrom < most && !(m_final && m_finishedEnd == *m_length))
+        while (m_ready.size() < most && !(m_final && m_finishedEnd == *m_length))
             if (!finishStep()) return Status::cancelled;
-        const std::size_t count = std::min(most, m_ready.size() - m_readyFrom);
-        values.assign(m_ready.begin() + std::ptrdiff_t(m_readyFrom),
-                      m_ready.begin() + std::ptrdiff_t(m_readyFrom + count));
-        m_readyFrom += count;
-        if (m_readyFrom == m_ready.size()) {
-            m_ready.clear();
-            m_readyFrom = 0;
-        }
+        const std::size_t count = std::min(most, m_ready.size());
+        values.assign(m_ready.begin(), m_ready.begin() + std::ptrdiff_t(count));
+        // What is left, less than a step, moves to the front: whatever the
+        // chunk size, the buffer never outgrows a chunk and a step.
+        m_ready.erase(m_ready.begin(), m_ready.begin() + std::ptrdiff_t(count));
     }
     m_position += values.size();
     const bool complete = m_final && m_position == *m_length;

@@ -150,8 +150,7 @@ private:
     std::size_t m_finishedEnd = 0;  // samples finished
     std::size_t m_levelWord = 0;    // the word whose level holds at m_finishedEnd
     std::vector<double> m_finished;
-    std::vector<float> m_ready;  // live: finished, from m_readyFrom on not yet handed out
-    std::size_t m_readyFrom = 0;
+    std::vector<float> m_ready;  // live: finished, not yet handed out
 };
 
 }  // namespace vantrel
