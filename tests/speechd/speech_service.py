@@ -134,7 +134,12 @@ class SpeechService:
 
     def client(self, name="test"):
         import speechd
-        return speechd.SSIPClient(name, address=self.address, autospawn=False)
+        client = speechd.SSIPClient(name, address=self.address, autospawn=False)
+        # The client's own handler is private; the stand-in takes its place
+        # where the connection's reader thread calls it.
+        client._callback_handler = EarlyEvents()
+        client._conn.set_callback(client._callback_handler)
+        return client
 
     def record(self):
         return Recording(self)
@@ -157,6 +162,41 @@ class SpeechService:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+class EarlyEvents:
+    """The client's callback handler, keeping the events that come before
+    their message's callback is known. Debian's client learns a message's
+    number from the server's reply to SPEAK and only then adds its callback;
+    an event read before that (a quick module's BEGIN, when the client's
+    thread is slow to run) is dropped, whichever module speaks. Kept events
+    go to the callback when it is added, with the time they arrived."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._callbacks = {}
+        self._early = {}
+
+    def __call__(self, msg_id, client_id, type, **kwargs):
+        arrived = time.monotonic()
+        # Under the lock, so that kept events go out before later ones.
+        with self._lock:
+            if msg_id in self._callbacks:
+                self._deliver(self._callbacks[msg_id], arrived, type, kwargs)
+            else:
+                self._early.setdefault(msg_id, []).append((arrived, type, kwargs))
+
+    def add_callback(self, msg_id, callback, event_types):
+        with self._lock:
+            self._callbacks[msg_id] = (callback, event_types)
+            for event in self._early.pop(msg_id, []):
+                self._deliver(self._callbacks[msg_id], *event)
+
+    @staticmethod
+    def _deliver(registered, arrived, type, kwargs):
+        callback, types = registered
+        if types is None or type in types:
+            callback(type, arrived=arrived, **kwargs)
+
+
 class Events:
     """A message's callbacks with their times, for one message at a time."""
 
@@ -166,8 +206,8 @@ class Events:
         self.list = []
         self.done = threading.Event()
 
-    def __call__(self, kind, index_mark=None):
-        self.list.append((time.monotonic(), kind, index_mark))
+    def __call__(self, kind, index_mark=None, arrived=None):
+        self.list.append((arrived or time.monotonic(), kind, index_mark))
         if kind in (self.kinds.END, self.kinds.CANCEL):
             self.done.set()
 
