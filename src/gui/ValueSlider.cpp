@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -62,14 +63,18 @@ int ValueSlider::position(double value) const {
 
 // Called with the slider already moved by the action's step and before the
 // move is applied: a step that started between two grid points goes only
-// as far as the next grid point in its direction.
+// as far as the next grid point in its direction, and a move shorter than a
+// step (a touchpad's bit of a wheel notch) as far as that point too.
 void ValueSlider::keepToGrid(int action) {
-    if (action != SliderSingleStepAdd && action != SliderSingleStepSub && action != SliderPageStepAdd &&
-        action != SliderPageStepSub)
-        return;
-    const int target = sliderPosition();
+    // The wheel moves by whole steps too, but as a plain move.
+    const bool stepped = action == SliderSingleStepAdd || action == SliderSingleStepSub ||
+                         action == SliderPageStepAdd || action == SliderPageStepSub ||
+                         (action == SliderMove && m_wheeling);
+    const int from = QSlider::value(), target = sliderPosition();
+    if (!stepped || target == from) return;
     const int grid = singleStep();
-    setSliderPosition(target > QSlider::value() ? target / grid * grid : (target + grid - 1) / grid * grid);
+    setSliderPosition(target > from ? std::max(target / grid, from / grid + 1) * grid
+                                    : std::min((target + grid - 1) / grid, (from + grid - 1) / grid - 1) * grid);
 }
 
 // A click beside the handle puts the handle's centre under the pointer and
@@ -88,6 +93,12 @@ void ValueSlider::mousePressEvent(QMouseEvent* event) {
         }
     }
     QSlider::mousePressEvent(event);
+}
+
+void ValueSlider::wheelEvent(QWheelEvent* event) {
+    m_wheeling = true;
+    QSlider::wheelEvent(event);
+    m_wheeling = false;
 }
 
 void ValueSlider::showValue(double value, const QString& text) {

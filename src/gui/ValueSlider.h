@@ -5,8 +5,8 @@
 //
 // The range is divided into a grid of equal steps. The keys move along the
 // grid, from wherever a drag left the slider to the next grid point in
-// their direction; a drag or a click places it anywhere, a click on the
-// groove jumping straight there.
+// their direction, and so does the mouse wheel; a drag or a click places it
+// anywhere, a click on the groove jumping straight there.
 #include <QSlider>
 
 class QAccessibleInterface;
@@ -40,6 +40,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The integer slider has at least this many positions over the range,
@@ -53,4 +54,5 @@ private:
     int m_gridSteps = 1;
     double m_value = 0;
     QString m_valueText;
+    bool m_wheeling = false;  // the move under way is the wheel's
 };

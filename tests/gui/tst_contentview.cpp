@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -242,9 +243,26 @@ private slots:
         QCOMPARE(w.parameter(label), slider->value());
     }
 
+    // A touchpad scrolls in bits of a wheel notch: each still moves the
+    // slider a whole grid step (0.01 for BREATH), never leaving it stuck.
+    void aBitOfAWheelNotchMovesAStep() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        ValueSlider* slider = w.slider("BREATH")->slider();
+        slider->moveTo(0.5);
+        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+        for (const int delta : {12, 12, -12}) {
+            QWheelEvent wheel(at, slider->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &wheel);
+        }
+        QVERIFY2(std::abs(slider->value() - 0.51) < 1e-9, qPrintable(QString::number(slider->value())));
+    }
+
     // After a drag leaves a slider between two points of its grid (the last
     // digit its value shows), a key moves it to the next grid point in its
-    // direction, a page to a grid point too; the grid is written by hand.
+    // direction, a page or a notch of the mouse wheel (three steps) to a grid
+    // point too; the grid is written by hand. key 0: a wheel notch, up for
+    // steps above 0.
     void keysStepOnTheGridAfterADrag_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<double>("grid");
@@ -256,6 +274,8 @@ private slots:
         QTest::newRow("vib rate, right") << "VIB RATE" << 0.1 << int(Qt::Key_Right) << 1;
         QTest::newRow("glide, page up") << "GLIDE" << 0.001 << int(Qt::Key_PageUp) << 10;
         QTest::newRow("speed, page down") << "SPEED" << 0.01 << int(Qt::Key_PageDown) << -10;
+        QTest::newRow("breath, wheel up") << "BREATH" << 0.01 << 0 << 3;
+        QTest::newRow("pitch, wheel down") << "PITCH" << 1.0 << 0 << -3;
     }
     void keysStepOnTheGridAfterADrag() {
         QFETCH(QString, label);
@@ -283,7 +303,17 @@ private slots:
         const double dragged = slider->value();
         QCOMPARE(w.parameter(label), dragged);
 
-        QTest::keyClick(slider, Qt::Key(key));
+        const auto press = [&] {
+            if (key != 0) {
+                QTest::keyClick(slider, Qt::Key(key));
+                return;
+            }
+            const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+            QWheelEvent wheel(at, slider->mapToGlobal(at), {}, {0, steps > 0 ? 120 : -120}, Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &wheel);
+        };
+        press();
         const double points = steps > 0 ? std::floor(dragged / grid) + steps : std::ceil(dragged / grid) + steps;
         QVERIFY2(
             std::abs(slider->value() - points * grid) < grid * 1e-6,
@@ -293,7 +323,7 @@ private slots:
         QVERIFY2(cell->valueText().startsWith(QString::number(points * grid, 'f', decimals)),
                  qPrintable(cell->valueText()));
         // On the grid, the next key goes one grid step.
-        QTest::keyClick(slider, Qt::Key(key));
+        press();
         const double next = points + (steps > 0 ? 1 : -1) * std::abs(steps);
         QVERIFY2(std::abs(slider->value() - next * grid) < grid * 1e-6,
                  qPrintable(QString("%1, expected %2").arg(slider->value()).arg(next * grid)));
