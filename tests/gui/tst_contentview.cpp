@@ -58,6 +58,14 @@ double handleCentre(QWidget* slider) {
     return (first + last) / 2.0;
 }
 
+// The mouse wheel over the middle of a slider, by delta eighths of a degree
+// (120: one notch).
+void turnWheel(QWidget* slider, int delta) {
+    const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+    QWheelEvent wheel(at, slider->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+}
+
 struct Window : WindowUnderTest {
     ParamSlider* slider(const char* label) const { return child<ParamSlider>(label); }
     // The model's value of the parameter whose slider has that label.
@@ -250,11 +258,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         ValueSlider* slider = w.slider("BREATH")->slider();
         slider->moveTo(0.5);
-        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
-        for (const int delta : {12, 12, -12}) {
-            QWheelEvent wheel(at, slider->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(slider, &wheel);
-        }
+        for (const int delta : {12, 12, -12}) turnWheel(slider, delta);
         QVERIFY2(std::abs(slider->value() - 0.51) < 1e-9, qPrintable(QString::number(slider->value())));
     }
 
@@ -308,10 +312,7 @@ private slots:
                 QTest::keyClick(slider, Qt::Key(key));
                 return;
             }
-            const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
-            QWheelEvent wheel(at, slider->mapToGlobal(at), {}, {0, steps > 0 ? 120 : -120}, Qt::NoButton, {},
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(slider, &wheel);
+            turnWheel(slider, steps > 0 ? 120 : -120);
         };
         press();
         const double points = steps > 0 ? std::floor(dragged / grid) + steps : std::ceil(dragged / grid) + steps;
