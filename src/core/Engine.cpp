@@ -74,8 +74,9 @@ UtteranceStream::Setup Engine::setup(const Options& options) const {
 }
 
 UtteranceStream::Tools Engine::tools() {
-    return {m_control, m_worker.get(), *m_ring,
-            m_effects, m_buffer,       [this, params = setup({}).params] { return levelOf(params); }};
+    return {m_control, m_worker.get(), *m_ring, m_effects, m_buffer, m_window, [this, params = setup({}).params] {
+                return levelOf(params);
+            }};
 }
 
 // The next utterance of the text: the rest of one that was split, the text
@@ -204,9 +205,12 @@ std::optional<Synth::VoiceLevel> Engine::measureLevel(const SynthParams& params)
     UtteranceStream::Setup exact{params};
     exact.split = false;
     exact.calibrate = true;
+    // Memory of its own: it may be measured while a live utterance starts.
     SampleBuffer buffer;
+    std::vector<double> window;
     UtteranceStream::Tools own = tools();
-    UtteranceStream stream(exact, {m_control, own.worker, own.ring, own.effects, buffer, {}}, source, reader, {}, 0);
+    UtteranceStream stream(exact, {m_control, own.worker, own.ring, own.effects, buffer, window, {}}, source, reader,
+                           {}, 0);
     if (!stream.prepare()) return std::nullopt;
     return stream.level();
 }

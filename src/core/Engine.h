@@ -131,6 +131,7 @@ private:
     std::unique_ptr<Synth::ControlRing> m_ring = std::make_unique<Synth::ControlRing>();
     Synth::Effects m_effects;
     SampleBuffer m_buffer;
+    std::vector<double> m_window;
     struct CalibratedLevel {
         SynthParams params;
         Synth::VoiceLevel level;

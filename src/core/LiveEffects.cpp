@@ -49,9 +49,10 @@ double LiveEffects::saturated(double x) {
     return m_dc(std::tanh(x * m_scale * m_p.drive) / m_norm) * m_level.limitGain;
 }
 
-void LiveEffects::finish(const double* mix, std::size_t count, std::optional<std::size_t> length, double* out) {
-    const double peak = std::max(m_mixPeak, m_level.peakFor(m_remaining));
-    const double target = 0.85 / peak;
+double LiveEffects::target() const { return 0.85 / std::max(m_mixPeak, m_level.peakFor(m_remaining)); }
+
+void LiveEffects::finish(double target, const double* mix, std::size_t count, std::optional<std::size_t> length,
+                         double* out) {
     if (m_in == 0) m_scale = target;
     const std::size_t n = length.value_or(SIZE_MAX);
     const std::uint64_t base = m_out;  // the sample mix[0] holds

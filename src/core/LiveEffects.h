@@ -33,11 +33,16 @@ public:
     // mix has come.
     void expectRemaining(double seconds) { m_remaining = seconds; }
 
+    // What the mix is scaled towards, from what has been mixed and is
+    // expected so far: a stretch is finished with the target of the moment
+    // its mix (and the look-ahead after it) was all rendered, however much
+    // later it is finished.
+    double target() const;
     // Finishes the next count samples into out from the mix, which holds
     // those samples first and then `lookAhead` more, or fewer where the
     // rendering ends: it is `length` samples long when that is known.
     static constexpr std::size_t lookAhead = Dsp::PeakLimiter::ahead;
-    void finish(const double* mix, std::size_t count, std::optional<std::size_t> length, double* out);
+    void finish(double target, const double* mix, std::size_t count, std::optional<std::size_t> length, double* out);
 
 private:
     double saturated(double x);

@@ -53,9 +53,21 @@ private:
 //
 // Once *cancelled is set no further block is produced; the blocks already
 // produced are consumed, and the result is false.
-template <std::size_t parts, class Block, std::size_t depth, class Produce, class Share, class Consume>
+//
+// The calling thread may have work of its own that needs none of these
+// blocks: aside() does a piece of it, and returns false when there is none.
+// It is done where the calling thread would wait for the consumer (the ring
+// is full, or every block is produced), and in place of sharing out a
+// block's parts while the consumer is there to take them, so that the
+// consumer takes on more of the parts and the two stay busy.
+struct NothingAside {
+    bool operator()() const { return false; }
+};
+
+template <std::size_t parts, class Block, std::size_t depth, class Produce, class Share, class Consume,
+          class Aside = NothingAside>
 bool run(WorkerThread* worker, Ring<Block, depth>& ring, std::size_t count, Produce&& produce, Share&& share,
-         Consume&& consume, const std::atomic<bool>* cancelled = nullptr) {
+         Consume&& consume, const std::atomic<bool>* cancelled = nullptr, Aside&& aside = {}) {
     static_assert(parts >= 1);
     const auto stop = [cancelled] { return cancelled && cancelled->load(std::memory_order_relaxed); };
     std::atomic<std::uint32_t> produced{0}, consumed{0};
@@ -93,19 +105,27 @@ bool run(WorkerThread* worker, Ring<Block, depth>& ring, std::size_t count, Prod
         return true;
     }
 
+    const auto waitForConsumer = [&](std::uint32_t blocks) {
+        while (consumed.load(std::memory_order_acquire) < blocks && aside()) {
+        }
+        AtomicWait::waitUntil(consumed, blocks);
+    };
     for (std::size_t k = 0; k <= count; ++k) {
         if (k == count || stop()) {
             total.store(k, std::memory_order_release);
             AtomicWait::advance(produced);  // wakes the consumer to find the end
+            waitForConsumer(std::uint32_t(k));
             worker->wait();
             return k == count;
         }
-        if (k >= depth) AtomicWait::waitUntil(consumed, std::uint32_t(k - depth + 1));
+        if (k >= depth) waitForConsumer(std::uint32_t(k - depth + 1));
         auto& slot = ring[k];
         slot.claimed.store(0, std::memory_order_relaxed);
         slot.finished.store(0, std::memory_order_relaxed);
         produce(k, slot.block);
         AtomicWait::advance(produced);
+        while (slot.claimed.load(std::memory_order_relaxed) < parts && aside()) {
+        }
         help(k);
     }
     return true;

@@ -72,7 +72,8 @@ std::pair<std::size_t, std::size_t> VoiceLayers::restAhead(const std::vector<Seg
 // The silence before the first segment is done at once, the middle of a
 // long pause passed as a rest, the rest rendered.
 bool VoiceLayers::render(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
-                         RenderControl* control, WorkerThread* worker, ControlRing& ring) {
+                         RenderControl* control, WorkerThread* worker, ControlRing& ring,
+                         const std::function<bool()>& aside) {
     VectorState::clearUpperHalves();
     if (segments.size() > m_planned) {
         const std::span<const Segment> added(segments.data() + m_planned, segments.size() - m_planned);
@@ -97,7 +98,7 @@ bool VoiceLayers::render(const std::vector<Segment>& segments, std::size_t to, d
             continue;
         }
         const std::size_t end = sound > 0 ? std::min(to, at + sound) : to;
-        if (!renderSound(segments, end, out + (at - from), peak, control, worker, ring)) return false;
+        if (!renderSound(segments, end, out + (at - from), peak, control, worker, ring, aside)) return false;
     }
     return true;
 }
@@ -108,7 +109,8 @@ bool VoiceLayers::render(const std::vector<Segment>& segments, std::size_t to, d
 // to whichever thread is free. The silence before the first segment is done
 // at once.
 bool VoiceLayers::renderSound(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
-                              RenderControl* control, WorkerThread* worker, ControlRing& ring) {
+                              RenderControl* control, WorkerThread* worker, ControlRing& ring,
+                              const std::function<bool()>& aside) {
     const std::size_t from = m_rendered;
     if (to <= from) return true;
     if (control && control->stopped()) return false;
@@ -148,7 +150,7 @@ bool VoiceLayers::renderSound(const std::vector<Segment>& segments, std::size_t 
                 voice(b, e, block, out + (b - from), first, last ? &largest : nullptr);
                 if (control) control->advance(e - b);
             },
-            control ? &control->cancelled : nullptr);
+            control ? &control->cancelled : nullptr, [&aside] { return aside && aside(); });
         if (!done) return false;
         layer.path = path.state;
         layer.voice = voice.state;

@@ -7,6 +7,7 @@
 // does.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ControlPath.h"
@@ -46,8 +47,10 @@ public:
     // their duration) or be the whole plan, whose length is at least `to`.
     // The largest magnitude of the mix goes into peak. False when stopped
     // through control, within a block of work; the samples are then unusable.
+    // While this thread would wait for the worker, it does aside() (see
+    // Pipeline::run), if given.
     bool render(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak, RenderControl* control,
-                WorkerThread* worker, ControlRing& ring);
+                WorkerThread* worker, ControlRing& ring, const std::function<bool()>& aside = {});
 
     std::size_t rendered() const { return m_rendered; }
     // Of those, the samples passed as rests.
@@ -66,7 +69,8 @@ public:
 
 private:
     bool renderSound(const std::vector<Segment>& segments, std::size_t to, double* out, double& peak,
-                     RenderControl* control, WorkerThread* worker, ControlRing& ring);
+                     RenderControl* control, WorkerThread* worker, ControlRing& ring,
+                     const std::function<bool()>& aside);
     // Samples from rendered() on that may be passed as a rest, or, when the
     // layers are in a long silence that has not settled yet, how far to
     // render before the rest: {rest, sound}.

@@ -16,7 +16,9 @@ UtteranceStream::UtteranceStream(const Setup& setup, const Tools& tools, SpokenT
       m_offset(offset),
       m_u(std::move(start)),
       m_planner(setup.params, setup.pace),
-      m_layers(setup.params, setup.rendering == SpeakOptions::Rendering::live) {
+      m_layers(setup.params, setup.rendering == SpeakOptions::Rendering::live),
+      m_window(tools.window) {
+    m_window.clear();
     planRead();
 }
 
@@ -184,12 +186,11 @@ void UtteranceStream::expectLength() {
 bool UtteranceStream::renderAhead(std::size_t wanted) {
     constexpr std::size_t leastPerCall = 4 * finishingStep;
     constexpr std::size_t mostPerCall = 16 * Synth::blockSize;
-    constexpr std::size_t leastAhead = 2 * Synth::blockSize;
     const std::size_t rendered = m_layers.rendered();
     std::size_t target = wanted + Synth::LiveEffects::lookAhead;
-    const std::size_t goal = m_finishedEnd + mostAhead;
+    const std::size_t goal = m_settledEnd + mostAhead;
     const std::size_t aheadPerCall = std::clamp(rendered, leastPerCall, mostPerCall);
-    const bool sounding = m_finishedEnd + finishingStep > Synth::leadIn;
+    const bool sounding = m_settledEnd + finishingStep > Synth::leadIn;
     if (sounding && goal >= rendered + leastAhead) target = std::max(target, std::min(goal, rendered + aheadPerCall));
     if (m_final) target = std::min(target, *m_length);
     if (target <= rendered) return true;
@@ -206,8 +207,10 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
     const std::size_t old = m_window.size();
     m_window.resize(old + (target - rendered));
     double peak = 0;
+    // The window stays where it is until the rendering is done: the steps
+    // settled before are finished meanwhile.
     if (!m_layers.render(m_planner.plan().segments, target, m_window.data() + old, peak, &m_tools.control,
-                         m_tools.worker, m_tools.ring))
+                         m_tools.worker, m_tools.ring, [this] { return finishSettled(); }))
         return false;
     m_live->mixed(m_window.data() + old, target - rendered);
     expectLength();
@@ -232,14 +235,19 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
         values.resize(count);
         levelled(m_finished.data(), count, values.data());
     } else {
-        // Finished a step at a time, whatever the caller asks for at once, so
-        // that the samples do not depend on how they are asked for.
-        while (m_ready.size() < most && !(m_final && m_finishedEnd == *m_length))
-            if (!finishStep()) return Status::cancelled;
+        // Settled and finished a step at a time, whatever the caller asks
+        // for at once, so that the samples do not depend on how they are
+        // asked for.
+        while (m_ready.size() < most && !(m_final && m_finishedEnd == *m_length)) {
+            if (!settlesAhead())
+                finishSettled();
+            else if (!settleStep())
+                return Status::cancelled;
+        }
         const std::size_t count = std::min(most, m_ready.size());
         values.assign(m_ready.begin(), m_ready.begin() + std::ptrdiff_t(count));
-        // What is left, less than a step, moves to the front: whatever the
-        // chunk size, the buffer never outgrows a chunk and a step.
+        // What is left moves to the front: whatever the chunk size, the
+        // buffer never outgrows a chunk and the steps settled ahead.
         m_ready.erase(m_ready.begin(), m_ready.begin() + std::ptrdiff_t(count));
     }
     m_position += values.size();
@@ -249,21 +257,42 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
     return Status::chunk;
 }
 
-// The next step of a live rendering, rendered as far as it needs and
-// finished.
-bool UtteranceStream::finishStep() {
-    if (!renderAhead(m_finishedEnd + finishingStep)) return false;
+// Whether to settle the next step before finishing one: while none waits,
+// and while fewer wait than have been finished, up to the steps between two
+// renderings once the rendering is well ahead; so the first chunks come
+// with no step settled ahead, and later a rendering finds steps to finish.
+bool UtteranceStream::settlesAhead() const {
+    if (m_final && m_settledEnd == *m_length) return false;
+    constexpr std::size_t mostSettled = 2 * leastAhead;
+    const std::size_t waiting = m_settledEnd - m_finishedEnd;
+    return waiting == 0 || waiting < std::min(m_finishedEnd, mostSettled);
+}
+
+// The next step of a live rendering: rendered as far as it needs, with the
+// level it is finished at.
+bool UtteranceStream::settleStep() {
+    if (!renderAhead(m_settledEnd + finishingStep)) return false;
     const std::size_t rendered = m_layers.rendered();
     const std::size_t ready = m_final && rendered == *m_length           ? rendered
                               : rendered > Synth::LiveEffects::lookAhead ? rendered - Synth::LiveEffects::lookAhead
                                                                          : 0;
-    const std::size_t count = std::min(finishingStep, ready - m_finishedEnd);
-    m_finished.resize(count);
-    m_live->finish(m_window.data() + (m_finishedEnd - m_windowStart), count, m_final ? m_length : std::nullopt,
+    const std::size_t count = std::min(finishingStep, ready - m_settledEnd);
+    m_settled.push_back({count, m_live->target(), m_final ? m_length : std::nullopt});
+    m_settledEnd += count;
+    return true;
+}
+
+// Finishes the first step settled, if any; false when none is.
+bool UtteranceStream::finishSettled() {
+    if (m_settled.empty()) return false;
+    const Step step = m_settled.front();
+    m_settled.pop_front();
+    m_finished.resize(step.count);
+    m_live->finish(step.target, m_window.data() + (m_finishedEnd - m_windowStart), step.count, step.length,
                    m_finished.data());
     const std::size_t at = m_ready.size();
-    m_ready.resize(at + count);
-    levelled(m_finished.data(), count, m_ready.data() + at);
+    m_ready.resize(at + step.count);
+    levelled(m_finished.data(), step.count, m_ready.data() + at);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // Either way a cancel stops the work within a block.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -53,6 +54,9 @@ public:
         Synth::ControlRing& ring;
         Synth::Effects& effects;
         SampleBuffer& buffer;
+        // Where a live rendering keeps its mix: memory of some megabytes
+        // that an engine keeps for its next utterances.
+        std::vector<double>& window;
         // The voice's calibrated level, for a live rendering that needs one.
         std::function<std::optional<Synth::VoiceLevel>()> level;
     };
@@ -101,6 +105,9 @@ public:
     // A live rendering is finished this many samples at a time.
     static constexpr std::size_t finishingStep = 1024;
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);
+    // Once well ahead, a live rendering renders this much at a time: a
+    // rendering of several blocks keeps both threads busy.
+    static constexpr std::size_t leastAhead = 4 * Synth::blockSize;
     // A live utterance has no such limit but for the range of its sample count.
     static constexpr std::size_t longestLive = std::size_t(1) << 52;
 
@@ -115,7 +122,9 @@ private:
     bool startLive();
     bool renderAhead(std::size_t to);
     void expectLength();
-    bool finishStep();
+    bool settlesAhead() const;
+    bool settleStep();
+    bool finishSettled();
     void levelled(const double* finished, std::size_t count, float* out);
 
     const Setup m_setup;
@@ -138,7 +147,7 @@ private:
     // The rendered mix: from sample 0 on for an exact rendering (in the
     // engine's buffer, or m_window when a live one turned exact), from
     // m_windowStart on for a live one.
-    std::vector<double> m_window;
+    std::vector<double>& m_window;
     std::size_t m_windowStart = 0;
     double* m_exact = nullptr;
     Synth::Finish m_finish;
@@ -146,6 +155,17 @@ private:
     double m_mixPeak = 0;
     std::vector<double> m_calibrated;  // the mix, before the effects, of a rendering that calibrates
 
+    // A live rendering's steps are settled in order (rendered as far as
+    // they need, the level they are finished at fixed) and finished in
+    // order, later: while the worker renders what comes next, this thread
+    // finishes what it can.
+    struct Step {
+        std::size_t count;
+        double target;                      // LiveEffects::target() once settled
+        std::optional<std::size_t> length;  // the utterance's, if known by then
+    };
+    std::deque<Step> m_settled;     // not yet finished
+    std::size_t m_settledEnd = 0;   // samples of the steps settled
     std::uint64_t m_position = 0;   // samples handed out
     std::size_t m_finishedEnd = 0;  // samples finished
     std::size_t m_levelWord = 0;    // the word whose level holds at m_finishedEnd

@@ -176,20 +176,27 @@ TEST(EngineCancel, AtAnyMomentInBothWays) {
 }  // namespace
 
 // A player asks for chunks of its own size: the samples are the same
-// whatever the size, and however the work was shared out.
-TEST(EngineLiveChunks, TheSamplesDoNotDependOnTheChunkSize) {
+// whatever the size, and however the work was shared out (one thread, or
+// two whose timing decides which finishes what while the other renders).
+TEST(EngineLiveChunks, TheSamplesDoNotDependOnTheChunkSizeOrTheThreads) {
     const std::string text = texts.back();
+    const struct {
+        std::size_t chunk;
+        int threads;
+    } ways[] = {{1024, 2}, {7, 2}, {882, 2}, {16384, 2}, {1024, 1}, {16384, 1}};
     for (const char* voice : {"CLASSIC", "HARMONIZER"}) {
         std::vector<std::int16_t> first;
-        for (const std::size_t chunk : {std::size_t(1024), std::size_t(7), std::size_t(882), std::size_t(16384)}) {
+        for (const auto& way : ways) {
             Engine engine;
             engine.setVoice(*Presets::findStock(voice));
-            engine.setChunkSamples(chunk);
+            engine.setChunkSamples(way.chunk);
+            engine.setThreads(way.threads);
             const std::vector<std::int16_t> samples = speak(engine, text, SpeakOptions::Rendering::live).samples;
             if (first.empty())
                 first = samples;
             else
-                EXPECT_TRUE(samples == first) << voice << " in chunks of " << chunk;
+                EXPECT_TRUE(samples == first)
+                    << voice << " in chunks of " << way.chunk << " on " << way.threads << " threads";
         }
     }
 }
