@@ -58,12 +58,15 @@ std::unique_ptr<SoundServer> SoundServer::open(std::string& error) {
         return nullptr;
     }
     const pa_sample_spec format{PA_SAMPLE_S16LE, Audio::sampleRate, 1};
-    // A fifth of a second queued at the server: Ctrl+C silences at once, and
-    // playback starts with the first few milliseconds, even of a short
-    // utterance that is followed by a wait for the next line.
+    // A second of latency at the server, about half of it queued in the
+    // stream: a program that a busy machine holds up for a few tenths of a
+    // second still plays on unbroken. It delays nothing: playback starts
+    // with the first few milliseconds (the server mixes a new stream in at
+    // once), even of a short utterance that is followed by a wait for the
+    // next line, and Ctrl+C, which closes the stream, silences at once.
     pa_buffer_attr buffer{};
     buffer.maxlength = std::uint32_t(-1);
-    buffer.tlength = bytesPerSecond / 5;
+    buffer.tlength = bytesPerSecond;
     buffer.prebuf = 2048;
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);

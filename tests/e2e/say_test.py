@@ -27,6 +27,8 @@ STOCK = ["CLASSIC", "DEEP THOUGHT", "SPRITE", "MODULATED", "TRANSFORMER", "INVAD
 STREAM_HEADER_SIZES = (0xFFFFFFFF, 0xFFFFFFFF)
 # A guard against a hang, far above what any case needs; never a speed check.
 HANG = 60
+# How long a player is stopped while it plays, as a loaded machine may do.
+HELD_UP = 0.3
 # What makes --say render as --render does: exactly, in the render mode's reading.
 AS_RENDER = ["--exact", "--reading", "plain"]
 
@@ -478,18 +480,13 @@ class Playback(Scratch):
                 self.fail("no " + what)
             time.sleep(0.02)
 
-    def test_plays_what_is_rendered(self):
-        # what the sound server is given is what a pipe is given: the live
-        # rendering in the reading for listeners
-        text = "Hello from the null sink. It plays what a pipe would have."
+    def streamed(self, text):
+        """The samples of text as a pipe is given them."""
         streamed = self.audio(["--say", text, "--out", "-", "--raw"])
-        expected = struct.unpack("<%dh" % (len(streamed) // 2), streamed)
-        p = subprocess.Popen([EXE, "--say", text], cwd=self.cwd, env=self.env, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE)
-        self.wait_for(lambda: self.our_streams() == 1 or p.poll() is not None, "sink input")
-        out, err = p.communicate(timeout=HANG)
-        self.assertEqual((p.returncode, out, err), (0, b"", b""))
-        self.assertEqual(self.our_streams(), 0)
+        return struct.unpack("<%dh" % (len(streamed) // 2), streamed)
+
+    def assert_heard_whole(self, expected):
+        """The recording holds the sounding part of expected, unbroken."""
         # the sink mixes in silence from the keep-alive stream: the words
         # come through unchanged
         got = self.recorded()
@@ -499,6 +496,35 @@ class Playback(Scratch):
         self.assertGreater(len(got) - start, len(span))
         worst = max(abs(a - b) for a, b in zip(span, got[start:start + len(span)]))
         self.assertLessEqual(worst, 1)
+
+    def test_plays_what_is_rendered(self):
+        # what the sound server is given is what a pipe is given: the live
+        # rendering in the reading for listeners
+        text = "Hello from the null sink. It plays what a pipe would have."
+        expected = self.streamed(text)
+        p = subprocess.Popen([EXE, "--say", text], cwd=self.cwd, env=self.env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        self.wait_for(lambda: self.our_streams() == 1 or p.poll() is not None, "sink input")
+        out, err = p.communicate(timeout=HANG)
+        self.assertEqual((p.returncode, out, err), (0, b"", b""))
+        self.assertEqual(self.our_streams(), 0)
+        self.assert_heard_whole(expected)
+
+    def test_plays_on_while_the_program_is_held_up(self):
+        # a busy machine may give the program no time for a moment: what the
+        # sound server holds carries the speech over it
+        text = "A busy machine stopped me for a moment. The sound server played on, and nothing was lost."
+        expected = self.streamed(text)
+        p = subprocess.Popen([EXE, "--say", text], cwd=self.cwd, env=self.env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        self.wait_for(lambda: any(self.recorded()) or p.poll() is not None, "audio")
+        time.sleep(0.5)
+        p.send_signal(signal.SIGSTOP)
+        time.sleep(HELD_UP)
+        p.send_signal(signal.SIGCONT)
+        out, err = p.communicate(timeout=HANG)
+        self.assertEqual((p.returncode, out, err), (0, b"", b""))
+        self.assert_heard_whole(expected)
 
     def test_each_line_is_played_before_the_pipe_closes(self):
         p = subprocess.Popen([EXE, "--say-file", "-", "--lines"], cwd=self.cwd, env=self.env,
