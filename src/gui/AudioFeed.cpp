@@ -30,7 +30,7 @@ constexpr int drainedMs = 1000;
 constexpr int watchMs = 5;
 constexpr int tailMs = 250;
 // Well within a frame of the oscilloscope, which reads the playhead.
-constexpr int publishMs = 5;
+constexpr int publishMs = 2;
 
 qint64 framesForUSecs(qint64 usecs) { return usecs * Synth::sampleRate / 1'000'000; }
 
