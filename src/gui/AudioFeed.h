@@ -29,10 +29,10 @@ class AudioFeed : public QObject {
 public:
     explicit AudioFeed(QObject* parent = nullptr);
 
-    // The feed's thread. Plays samples on device from their first; the
+    // On the feed's thread. Plays samples on device from their first; the
     // player stops one playback before it plays the next.
     void play(quint64 generation, std::shared_ptr<SpokenSamples> samples, const QAudioDevice& device);
-    // Closes the stream at once, and reports nothing.
+    // On the feed's thread. Closes the stream at once, and reports nothing.
     void stop();
 
     // Any thread: the sample of playback generation being heard, as this
