@@ -1,35 +1,27 @@
 #include "AudioPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
-#include <algorithm>
 #include <utility>
 
-#include "SampleSource.h"
-#include "Synth.h"
-
-using namespace vantrel;
+#include "AudioFeed.h"
 
 namespace {
 
-constexpr qint64 bytesPerFrame = sizeof(float);
-// A sound server may start a new stream this late (an idle PulseAudio null
-// sink has rendered up to two seconds ahead); a playhead that has not
-// started by then will not.
-constexpr qint64 startMs = 3000;
-// Once started, a playhead that stands still this long while there are
-// samples to play belongs to a stream that takes no data.
-constexpr qint64 stallMs = 1000;
-constexpr int recheckMs = 250;
-// A drained stream has handed its last samples to the device, which may
-// still be playing them for as long as its latency; after this long they
-// have been heard whatever the playhead says.
-constexpr int drainedMs = 1000;
-constexpr int watchMs = 5;
-constexpr int tailMs = 250;
-
-qint64 framesForUSecs(qint64 usecs) { return usecs * Synth::sampleRate / 1'000'000; }
+// The engine that Qt's PulseAudio sinks share is made by the first sink to
+// start, on that sink's thread, and it reports a lost server through that
+// thread's event loop; a feed's thread ends with its player. A sink started
+// here without a format opens no stream, but makes the engine on this
+// thread, which outlives every player.
+void makeSinkEngineHere(const QAudioDevice& device) {
+    static bool made = false;
+    if (std::exchange(made, true)) return;
+    auto* sink = new QAudioSink(device, QAudioFormat());
+    sink->start();
+    sink->deleteLater();  // its destructor runs the event loop
+}
 
 // Qt's PulseAudio backend reports an unreachable sound server with warnings
 // of its own. Running without sound is a normal condition for this player,
@@ -38,184 +30,76 @@ QAudioDevice quietDefaultOutput() {
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (!device.isNull()) makeSinkEngineHere(device);
     qInstallMessageHandler(previous);
     return device;
 }
 
-const QString noServer = QStringLiteral("NO SOUND: NO SOUND SERVER TO PLAY ON");
-const QString noData = QStringLiteral("NO SOUND: THE SOUND SERVER TAKES NO DATA");
-const QString serverGone = QStringLiteral("NO SOUND: THE SOUND SERVER WENT AWAY");
-
 }  // namespace
 
-AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent) {
-    m_endCheck.setSingleShot(true);
-    connect(&m_endCheck, &QTimer::timeout, this, &AudioPlayer::checkEnd);
-    m_firstSamples.setInterval(watchMs);
-    connect(&m_firstSamples, &QTimer::timeout, this, &AudioPlayer::startWhenReady);
+AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent), m_feed(new AudioFeed) {
+    m_thread.setObjectName(QStringLiteral("audio"));
+    m_feed->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_feed, &QObject::deleteLater);
+    connect(m_feed, &AudioFeed::ended, this, &AudioPlayer::feedEnded, Qt::QueuedConnection);
+    connect(m_feed, &AudioFeed::unheard, this, &AudioPlayer::feedUnheard, Qt::QueuedConnection);
+    m_thread.start();
 }
 
-// The sink is let go here, while the player is whole, not among its
-// children: its destructor runs the event loop once.
+// The feed closes its stream before its thread ends; the thread then
+// deletes the sink the feed let go, and the feed.
 AudioPlayer::~AudioPlayer() {
-    ++m_generation;
-    m_isPlaying = false;
-    m_endCheck.stop();
-    m_firstSamples.stop();
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        delete std::exchange(m_sink, nullptr);
-    }
-    delete std::exchange(m_source, nullptr);
+    QMetaObject::invokeMethod(m_feed, &AudioFeed::stop, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
 }
 
 void AudioPlayer::play(std::vector<float> samples) { play(SpokenSamples::finishedWith(samples)); }
 
+// The device is looked up here, on the window's thread, where Qt's
+// PulseAudio backend is made: never on a feed's thread, which ends with its
+// player.
 void AudioPlayer::play(std::shared_ptr<SpokenSamples> samples) {
     stop();
-    m_samples = std::move(samples);
-    m_source = new SampleSource(m_samples);
-    m_device = quietDefaultOutput();
-    if (m_device.isNull()) return fail(noServer);
-    setPlaying(true);
-    startWhenReady();
-}
-
-void AudioPlayer::stop() {
-    ++m_generation;
-    m_endCheck.stop();
-    closeSink();
-    setPlaying(false);
-}
-
-// The stream starts to play once it holds as much as the source had when
-// the stream was made: a source that has something, or is done.
-void AudioPlayer::startWhenReady() {
-    const SpokenSamples& samples = *m_samples;
-    const auto ready = std::size_t(firstSamplesMs) * Synth::sampleRate / 1000;
-    if (samples.size() < ready && !samples.finished()) {
-        m_firstSamples.start();
+    const QAudioDevice device = quietDefaultOutput();
+    if (device.isNull()) {
+        samples->unpace();
+        emit unheard(AudioFeed::noServer);
         return;
     }
-    m_firstSamples.stop();
-    if (samples.empty()) return finish();
-    openSink();
-}
-
-void AudioPlayer::openSink() {
-    QAudioFormat format;
-    format.setSampleRate(Synth::sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Float);
-    // No parent: a sink let go is deleted by the event loop, never among
-    // the player's children.
-    m_sink = new QAudioSink(m_device, format);
-    // Queued: the backend may report from its own thread; a report of a sink
-    // let go meanwhile is dropped.
-    connect(
-        m_sink, &QAudioSink::stateChanged, this,
-        [this, generation = m_generation] {
-            if (generation == m_generation) sinkStateChanged();
+    // Handed over before anyone hears of it: a stop() from a listener of
+    // isPlayingChanged comes after it.
+    QMetaObject::invokeMethod(
+        m_feed,
+        [feed = m_feed, generation = m_generation, samples = std::move(samples), device] {
+            feed->play(generation, samples, device);
         },
         Qt::QueuedConnection);
-    m_sink->start(m_source);
-    if (m_sink->state() == QAudio::StoppedState) return fail(noServer);
-    m_drained = false;
-    m_tail = false;
-    m_lastPlayhead = -1;
-    m_sinceProgress.start();
-    m_endCheck.start(recheckMs);
+    setPlaying(true);
 }
 
-// Each playback has a sink of its own. A sink used again asks the server for
-// the buffer its last stream got, and gets less each time: after a few
-// playbacks the buffer is smaller than the sink's feed period and the sink
-// never feeds it again, a silent stream.
-//
-// A sink is stopped before it goes: its destructor closes its stream without
-// leaving the playing state, and a feed it had queued for itself would then
-// write to a stream that is gone. It is deleted later, not here, for its
-// destructor runs the event loop.
-void AudioPlayer::closeSink() {
-    m_firstSamples.stop();
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        std::exchange(m_sink, nullptr)->deleteLater();
-    }
-    if (m_source) std::exchange(m_source, nullptr)->deleteLater();
-    m_samples.reset();
+// The feed's thread never waits for this one, so waiting for it here
+// cannot deadlock; STOP silences at once. Without a playback the feed has
+// nothing to close: it closes its stream before it reports the end.
+void AudioPlayer::stop() {
+    ++m_generation;
+    if (!m_isPlaying) return;
+    QMetaObject::invokeMethod(m_feed, &AudioFeed::stop, Qt::BlockingQueuedConnection);
+    setPlaying(false);
 }
 
 std::optional<qint64> AudioPlayer::playheadFrame() const {
     if (!m_isPlaying) return std::nullopt;
-    if (!m_sink) return 0;
-    // processedUSecs already discounts the server's latency, but it runs on
-    // the wall clock and can move ahead of the server before playback has
-    // really begun; what the server has taken (pulled minus what still waits
-    // in the stream) bounds it.
-    const qint64 buffered = std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree()) / bytesPerFrame;
-    const qint64 taken = std::max<qint64>(0, m_source->taken() - buffered);
-    const qint64 played = framesForUSecs(m_sink->processedUSecs());
-    return std::clamp<qint64>(std::min(played, taken), 0, m_source->taken());
+    return m_feed->heardFrame(m_generation);
 }
 
-void AudioPlayer::sinkStateChanged() {
-    if (!m_isPlaying || !m_sink) return;
-    const QAudio::State state = m_sink->state();
-    if (state == QAudio::IdleState && m_sink->error() == QAudio::NoError && m_source->atEnd()) {
-        // The server has all of the stream: what the playhead has not yet
-        // reached is in the device, heard within its latency.
-        const qint64 left = m_source->taken() - playheadFrame().value_or(0);
-        m_drained = true;
-        m_endCheck.start(std::clamp<int>(int(left * 1000 / Synth::sampleRate) + 1, 0, drainedMs));
-    } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
-        fail(serverGone);
-    }
+void AudioPlayer::feedEnded(quint64 generation) {
+    if (generation == m_generation) setPlaying(false);
 }
 
-// The end of playback is whichever comes first: the sink's report that it
-// has drained, or the playhead at the last sample of a finished rendering.
-// A playhead that stands still with samples to play ends it too, and says
-// that nothing is heard.
-void AudioPlayer::checkEnd() {
-    if (!m_isPlaying || !m_sink) return;
-    const SpokenSamples& samples = *m_samples;
-    const qint64 playhead = playheadFrame().value_or(0);
-    const qint64 left = qint64(samples.size()) - playhead;
-    if (samples.finished() && (left <= 0 || m_drained)) {
-        // The playhead is the sink's estimate; the stream is kept a moment
-        // longer, for closing it drops what the server has not yet played.
-        if (m_tail) return finish();
-        m_tail = true;
-        m_endCheck.start(tailMs);
-        return;
-    }
-    const bool moved = playhead != m_lastPlayhead;
-    // A sink that has taken all there is waits for the rendering, not stuck.
-    const bool waits = m_source->taken() == qint64(samples.size());
-    if (moved || waits) {
-        m_lastPlayhead = playhead;
-        m_sinceProgress.restart();
-    } else if (m_sinceProgress.elapsed() > (m_lastPlayhead > 0 ? stallMs : startMs)) {
-        return fail(noData);
-    }
-    const int due = samples.finished() ? int(left * 1000 / Synth::sampleRate) + 1 : recheckMs;
-    m_endCheck.start(std::clamp<int>(due, 1, recheckMs));
-}
-
-void AudioPlayer::finish() {
-    ++m_generation;
-    m_endCheck.stop();
-    closeSink();  // releases the stream so the device may idle
+void AudioPlayer::feedUnheard(quint64 generation, const QString& reason) {
+    if (generation != m_generation) return;
     setPlaying(false);
-}
-
-// The rendering goes on without a listener, so its waveform is whole.
-void AudioPlayer::fail(const QString& reason) {
-    if (m_samples) m_samples->unpace();
-    finish();
     emit unheard(reason);
 }
 

@@ -5,21 +5,22 @@
 // of its own, made when its first samples are there and let go at its end:
 // nothing of one playback's stream can hold up the next.
 //
+// The stream is fed on a thread of its own (AudioFeed), so that nothing the
+// window's thread does can starve it; the player is used on the window's
+// thread, and the feed's reports reach it there.
+//
 // When the utterance cannot be heard (no sound server, a stream that takes
 // no data, a server that goes away) the player says why with unheard() and
 // lets the rendering run on unpaced, so the whole waveform is still shown.
-#include <QAudioDevice>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
+#include <QThread>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "SpokenSamples.h"
 
-class QAudioSink;
-class SampleSource;
+class AudioFeed;
 
 class AudioPlayer : public QObject {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     // Plays samples as they come, from their first; whatever played stops.
     void play(std::shared_ptr<SpokenSamples> samples);
     void play(std::vector<float> samples);
+    // Returns once the stream is closed.
     void stop();
 
     bool isPlaying() const { return m_isPlaying; }
@@ -48,27 +50,12 @@ signals:
     void unheard(const QString& reason);
 
 private:
+    void feedEnded(quint64 generation);
+    void feedUnheard(quint64 generation, const QString& reason);
     void setPlaying(bool playing);
-    void startWhenReady();
-    void openSink();
-    void closeSink();
-    void sinkStateChanged();
-    void checkEnd();
-    void finish();
-    void fail(const QString& reason);
 
     bool m_isPlaying = false;
-    quint64 m_generation = 0;
-    QAudioDevice m_device;
-    std::shared_ptr<SpokenSamples> m_samples;  // this playback's
-    QAudioSink* m_sink = nullptr;              // owned, without a parent; this playback's, or none
-    SampleSource* m_source = nullptr;          // owned, without a parent; the samples being played
-    QTimer m_firstSamples;                     // waits for the first samples to play
-    // Looks for the end of playback when the last sample is due, and again
-    // until it comes: the sink's own report of it may never arrive.
-    QTimer m_endCheck;
-    bool m_drained = false;  // the sink has played out the whole stream
-    bool m_tail = false;     // the end is reached; the stream is let go soon
-    qint64 m_lastPlayhead = -1;
-    QElapsedTimer m_sinceProgress;  // since the playhead last moved
+    quint64 m_generation = 0;     // the playback asked for last; the feed's reports of others are dropped
+    QThread m_thread;             // the feed's
+    AudioFeed* m_feed = nullptr;  // lives in m_thread, which deletes it at its end
 };

@@ -146,6 +146,29 @@ private slots:
         QVERIFY2(endedInTime(clock, start, 1.2), qPrintable(timing(clock, start)));
         QCOMPARE(changes.count(), 4);
     }
+
+    // A playback that replaces one already heard has a playhead of its own
+    // from the first moment: it moves on from 0 within its samples, never
+    // from where the one it replaced had come.
+    void aNewPlaybackHasItsOwnPlayhead() {
+        AudioPlayer player;
+        player.play(tone(6.0));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playheadFrame().value_or(0) > 1.5 * rate, int(longestStartLag * 1000) + 3000);
+        const std::vector<float> second = tone(1.0);
+        player.play(second);
+        qint64 last = 0;
+        QDeadlineTimer deadline(int(longestStartLag * 1000) + 5000);
+        while (player.isPlaying() && !deadline.hasExpired()) {
+            const std::optional<qint64> frame = player.playheadFrame();
+            QVERIFY(frame);
+            QVERIFY2(*frame >= last && *frame <= qint64(second.size()),
+                     qPrintable(QStringLiteral("%1 after %2").arg(*frame).arg(last)));
+            last = *frame;
+            QTest::qWait(1);
+        }
+        QVERIFY(!player.isPlaying());
+        QVERIFY(last > 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_AudioPlayer)

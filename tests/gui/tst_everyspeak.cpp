@@ -1,5 +1,6 @@
 // One window speaking many times, as a user does: SPEAKs one after another
-// with pauses for each to end, and SPEAKs that cut into a playback. The
+// with pauses for each to end, SPEAKs that cut into a playback, and
+// playbacks whose window is held up for a moment, as on a busy machine. The
 // sink's monitor is recorded (see with-pulse.sh: a float sink, so nothing is
 // converted) and must hold every utterance, sample for sample, as it was
 // rendered: a silent SPEAK or a dropout fails.
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <thread>
 
 #include "AudioPlayer.h"
 #include "Theme.h"
@@ -201,6 +203,16 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(model.player()->playheadFrame().value_or(0) > rate / 2, playbackMs);
             keep(false);
             speak(text);
+            keep(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!model.player()->isPlaying(), playbackMs);
+            QTest::qWait(400);
+        }
+        // Held up: the window's thread gets no time for a while, as when the
+        // machine is busy; the sound server plays on from what it holds.
+        for (const QString& text : texts.mid(3, 2)) {
+            speak(text);
+            QTRY_VERIFY_WITH_TIMEOUT(model.player()->playheadFrame().value_or(0) > rate / 5, playbackMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             keep(true);
             QTRY_VERIFY_WITH_TIMEOUT(!model.player()->isPlaying(), playbackMs);
             QTest::qWait(400);
