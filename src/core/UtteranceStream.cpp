@@ -258,14 +258,14 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
 }
 
 // Whether to settle the next step before finishing one: while none waits,
-// and while fewer wait than have been finished, up to the steps between two
-// renderings once the rendering is well ahead; so the first chunks come
-// with no step settled ahead, and later a rendering finds steps to finish.
+// and, once the first steps are out, while fewer wait than two renderings
+// ahead cover; so the first sound comes with nothing settled ahead, and
+// later a rendering finds steps to finish beside it.
 bool UtteranceStream::settlesAhead() const {
     if (m_final && m_settledEnd == *m_length) return false;
     constexpr std::size_t mostSettled = 2 * leastAhead;
     const std::size_t waiting = m_settledEnd - m_finishedEnd;
-    return waiting == 0 || waiting < std::min(m_finishedEnd, mostSettled);
+    return waiting == 0 || (m_finishedEnd >= mostSettled && waiting < mostSettled);
 }
 
 // The next step of a live rendering: rendered as far as it needs, with the
