@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "AudioPlayer.h"
 #include "SampleSource.h"
 #include "Synth.h"
 
@@ -27,6 +26,9 @@ constexpr int recheckMs = 250;
 // still be playing them for as long as its latency; after this long they
 // have been heard whatever the playhead says.
 constexpr int drainedMs = 1000;
+// Rendered samples wait this long at most before the sink starts: the
+// stream starts playing once it holds what it had when it was made.
+constexpr int firstSamplesMs = 100;
 constexpr int watchMs = 5;
 constexpr int tailMs = 250;
 // Well within a frame of the oscilloscope, which reads the playhead.
@@ -90,7 +92,7 @@ qint64 AudioFeed::heardFrame(quint64 generation) const {
 // the stream was made: a source that has something, or is done.
 void AudioFeed::startWhenReady() {
     const SpokenSamples& samples = *m_samples;
-    const auto ready = std::size_t(AudioPlayer::firstSamplesMs) * Synth::sampleRate / 1000;
+    const auto ready = std::size_t(firstSamplesMs) * Synth::sampleRate / 1000;
     if (samples.size() < ready && !samples.finished()) {
         m_firstSamples->start();
         return;

@@ -40,10 +40,6 @@ public:
     // Index of the sample being heard, or nothing.
     std::optional<qint64> playheadFrame() const;
 
-    // Rendered samples wait this long at most before the sink starts: the
-    // stream starts playing once it holds what it had when it was made.
-    static constexpr int firstSamplesMs = 100;
-
 signals:
     void isPlayingChanged(bool playing);
     // The playback that was asked for cannot be heard, and why.
