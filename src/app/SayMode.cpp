@@ -113,18 +113,33 @@ int sayMode(const CommandLine& command) {
                                   .reading = speech.reading};
     const bool streamStart = speech.out && options.rendering == SpeakOptions::Rendering::live;
     if (streamStart) engine.setChunkSamples(streamStartChunkSamples);
+    // Where reading never waits for a writer, the next utterance is queued
+    // while one is spoken, and the engine begins it while the last of the
+    // one before is finished.
+    const bool readsAhead = input->readsWithoutWaiting();
     std::size_t streamed = 0;
-    bool written = true;
+    bool written = true, reading = true, speaking = false;
+    Engine::Chunk chunk;
     while (written) {
-        const auto utterance = input->next();
-        if (!utterance) break;
-        engine.start(*utterance, options);
-        Engine::Chunk chunk;
-        while (written && engine.next(chunk) == Engine::Status::chunk) {
-            written = sink->write(chunk.samples);
-            streamed += chunk.samples.size();
-            if (streamStart && streamed >= streamStartSamples) engine.setChunkSamples(fileChunkSamples);
+        if (reading && (!speaking || (readsAhead && !engine.queued()))) {
+            if (const auto utterance = input->next()) {
+                if (speaking)
+                    engine.queue(*utterance);
+                else
+                    engine.start(*utterance, options);
+                speaking = true;
+            } else {
+                reading = false;
+            }
         }
+        if (!speaking) break;
+        if (engine.next(chunk) != Engine::Status::chunk) {
+            speaking = false;
+            continue;
+        }
+        written = sink->write(chunk.samples);
+        streamed += chunk.samples.size();
+        if (streamStart && streamed >= streamStartSamples) engine.setChunkSamples(fileChunkSamples);
     }
     if (written && input->error()) {
         const std::string source = command.path == "-" ? "standard input" : printablePath(command.path);

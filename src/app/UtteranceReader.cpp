@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 #include "RetryingIo.h"
 
 namespace vantrel {
@@ -16,7 +18,10 @@ constexpr std::size_t readSize = 64 * 1024;
 UtteranceReader::UtteranceReader(std::string text, UtteranceBounds::Split split)
     : m_split(split), m_buffer(std::move(text)), m_ended(true) {}
 
-UtteranceReader::UtteranceReader(int fd, UtteranceBounds::Split split) : m_fd(fd), m_split(split) {}
+UtteranceReader::UtteranceReader(int fd, UtteranceBounds::Split split) : m_fd(fd), m_split(split) {
+    struct stat info {};
+    m_whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 std::optional<std::string> UtteranceReader::next() {
     for (;;) {

@@ -21,6 +21,9 @@ public:
     // The next utterance that is not blank, once its end has arrived;
     // nothing at the end of the input, or when reading failed (error()).
     std::optional<std::string> next();
+    // Whether the next utterance can be read without waiting for a writer:
+    // the text arrived whole, or comes from a regular file.
+    bool readsWithoutWaiting() const { return m_whole; }
     // The errno value of a failed read, or 0.
     int error() const { return m_error; }
 
@@ -33,6 +36,7 @@ private:
     std::string m_buffer;
     std::size_t m_from = 0;  // in m_buffer: where the next utterance starts
     bool m_ended = false;
+    bool m_whole = true;
     int m_error = 0;
 };
 

@@ -16,18 +16,62 @@ constexpr std::string_view calibrationText =
     "starts at once is what a listener wants.";
 constexpr std::size_t calibratedVoices = 8;
 
+// The next utterance of a text: the rest of one that was split, the text of
+// one that ended at the limit, or the next paragraph (line); none at the
+// end of the text.
+std::unique_ptr<UtteranceStream> openIn(SpokenText& source, std::unique_ptr<ClauseReader>& reader,
+                                        std::optional<Utterance>& rest, const UtteranceStream::Setup& setup,
+                                        const UtteranceStream::Tools& tools, std::uint64_t offset) {
+    Utterance start;
+    if (rest) {
+        start = std::move(*rest);
+        rest.reset();
+    } else if (!reader || reader->done()) {
+        source.prepare(setup.params.pitch, &tools.control.cancelled);
+        const std::string_view spoken = source.spoken();
+        const auto parse = Reading::parser(source.options.reading);
+        const bool live = source.options.rendering == SpeakOptions::Rendering::live;
+        const auto range = UtteranceBounds::next(spoken, source.position, source.options.split, true);
+        if (range) {
+            source.position = range->next;
+            reader = std::make_unique<ClauseReader>(*range, parse, live);
+        } else if (source.markup && source.anchor < source.markup->anchors.size()) {
+            // Marks after the last words still have their place.
+            const UtteranceBounds::Range end{source.position, source.position, source.position};
+            start = Utterance::read(source, end);
+            source.anchor = source.markup->anchors.size();
+            reader = std::make_unique<ClauseReader>(end, parse, live);
+        } else {
+            return nullptr;
+        }
+    }
+    return std::make_unique<UtteranceStream>(setup, tools, source, *reader, std::move(start), offset);
+}
+
 }  // namespace
 
 Engine::Engine() = default;
-Engine::~Engine() = default;
+Engine::~Engine() { reset(); }
+
+void Engine::setVoice(const SynthParams& params) {
+    dropComing();
+    m_voice = params;
+}
 
 bool Engine::setProsody(const Prosody& prosody) {
     if (!prosody.valid()) return false;
+    dropComing();
     m_prosody = prosody;
     return true;
 }
 
+void Engine::setLongestUtterance(std::size_t samples) {
+    dropComing();
+    m_longest = std::clamp<std::size_t>(samples, 1, Synth::maxSamples);
+}
+
 void Engine::setThreads(int threads) {
+    dropComing();
     m_ownThread = threads > 1;
     applyThreads();
 }
@@ -47,11 +91,21 @@ void Engine::start(std::string_view text, const Options& options) {
     m_source = std::make_unique<SpokenText>();
     m_source->text.assign(text);
     m_source->options = options;
+    m_options = options;
 }
 
 void Engine::cancel() { m_control.cancelled.store(true); }
 
+void Engine::queue(std::string_view text) {
+    auto source = std::make_unique<SpokenText>();
+    source->text.assign(text);
+    source->options = m_options;
+    m_queued.push_back(std::move(source));
+}
+
 void Engine::reset() {
+    dropComing();
+    m_queued.clear();
     m_control.restart();
     m_stream.reset();
     m_reader.reset();
@@ -73,44 +127,94 @@ UtteranceStream::Setup Engine::setup(const Options& options) const {
     return {Synth::guarded(params), m_prosody.pace(), m_prosody.gain(), options.rendering, m_longest};
 }
 
-UtteranceStream::Tools Engine::tools() {
-    return {m_control, m_worker.get(), *m_ring, m_effects, m_buffer, m_window, [this, params = setup({}).params] {
+UtteranceStream::Tools Engine::tools(std::vector<double>& window) {
+    return {m_control, m_worker.get(), *m_ring, m_effects, m_buffer, window, [this, params = setup({}).params] {
                 return levelOf(params);
             }};
 }
 
-// The next utterance of the text: the rest of one that was split, the text
-// of one that ended at the limit, or the next paragraph (line); false at the
-// end of the text.
+// The next utterance: of the text being spoken, else of the texts queued;
+// false at the end of the last.
 bool Engine::openStream() {
-    if (!m_source) return false;
-    applyThreads();
-    SpokenText& source = *m_source;
-    Utterance start;
-    if (m_rest) {
-        start = std::move(*m_rest);
-        m_rest.reset();
-    } else if (!m_reader || m_reader->done()) {
-        source.prepare(setup(source.options).params.pitch, &m_control.cancelled);
-        const std::string_view spoken = source.spoken();
-        const bool live = source.options.rendering == SpeakOptions::Rendering::live;
-        const auto range = UtteranceBounds::next(spoken, source.position, source.options.split, true);
-        if (range) {
-            source.position = range->next;
-            m_reader.emplace(*range, Reading::parser(source.options.reading), live);
-        } else if (source.markup && source.anchor < source.markup->anchors.size()) {
-            // Marks after the last words still have their place.
-            const UtteranceBounds::Range end{source.position, source.position, source.position};
-            start = Utterance::read(source, end);
-            source.anchor = source.markup->anchors.size();
-            m_reader.emplace(end, Reading::parser(source.options.reading), live);
-        } else {
-            return false;
+    for (;;) {
+        if (m_coming) {
+            takeComing();
+            if (m_stream) return true;
         }
+        if (m_source) {
+            applyThreads();
+            m_stream =
+                openIn(*m_source, m_reader, m_rest, setup(m_source->options), tools(m_windows[m_window]), m_emitted);
+            if (m_stream) return true;
+        }
+        if (m_queued.empty()) return false;
+        m_source = std::move(m_queued.front());
+        m_queued.pop_front();
+        m_reader.reset();
     }
-    m_stream = std::make_unique<UtteranceStream>(setup(source.options), tools(), source, *m_reader, std::move(start),
-                                                 m_emitted);
-    return true;
+}
+
+// Whether the text being spoken has nothing left after the utterance being
+// handed out.
+bool Engine::spentText() const {
+    const SpokenText& source = *m_source;
+    return !m_rest && m_reader && m_reader->done() &&
+           !UtteranceBounds::next(source.spoken(), source.position, source.options.split, true) &&
+           !(source.markup && source.anchor < source.markup->anchors.size());
+}
+
+// Once every sample of a live utterance is rendered, the rest of it is only
+// finished, on this thread: the worker opens the first utterance of the next
+// text meanwhile, renders and finishes its beginning. It needs the voice's
+// level at hand, for it cannot measure one.
+void Engine::beginComing() {
+    if (m_coming || m_queued.empty() || !m_worker || !m_stream->renderedWhole() || !spentText()) return;
+    const UtteranceStream::Setup next = setup(m_queued.front()->options);
+    if (next.rendering != SpeakOptions::Rendering::live) return;
+    std::optional<Synth::VoiceLevel> level = knownLevel(next.params);
+    if (!level) return;
+    m_coming = std::make_unique<Coming>();
+    Coming& coming = *m_coming;
+    coming.source = std::move(m_queued.front());
+    m_queued.pop_front();
+    UtteranceStream::Tools own = tools(m_windows[1 - m_window]);
+    own.level = [level] { return level; };
+    const std::uint64_t offset = m_emitted + *m_stream->length();
+    coming.work = [&coming, next, own, offset] {
+        std::optional<Utterance> none;
+        coming.stream = openIn(*coming.source, coming.reader, none, next, own, offset);
+        if (coming.stream) coming.stream->workAhead(coming.enough, UtteranceStream::mostAhead);
+    };
+    if (!m_worker->post(coming.work)) {
+        m_queued.push_front(std::move(coming.source));
+        m_coming.reset();
+    }
+}
+
+// The coming utterance becomes the one handed out, in its own text; its
+// stream goes on from where the worker left it.
+void Engine::takeComing() {
+    m_coming->enough.store(true, std::memory_order_relaxed);
+    m_worker->wait();
+    m_source = std::move(m_coming->source);
+    m_reader = std::move(m_coming->reader);
+    m_stream = std::move(m_coming->stream);
+    m_rest.reset();
+    m_window = 1 - m_window;
+    m_coming.reset();
+}
+
+// The coming utterance given up: its text goes back to the front of the
+// queue, to be read afresh.
+void Engine::dropComing() {
+    if (!m_coming) return;
+    m_coming->enough.store(true, std::memory_order_relaxed);
+    m_worker->wait();
+    auto text = std::make_unique<SpokenText>();
+    text->text = std::move(m_coming->source->text);
+    text->options = m_coming->source->options;
+    m_coming.reset();
+    m_queued.push_front(std::move(text));
 }
 
 Engine::Status Engine::next(Chunk& chunk) {
@@ -126,6 +230,7 @@ Engine::Status Engine::next(Chunk& chunk) {
             m_samples.resize(m_values.size());
             for (std::size_t k = 0; k < m_values.size(); ++k) m_samples[k] = WavWriter::toPcm16(m_values[k]);
             chunk = {m_samples, m_values, m_events};
+            beginComing();
             return Status::chunk;
         case UtteranceStream::Status::cancelled:
             return cancelled();
@@ -155,7 +260,7 @@ Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const O
     source.prepare(whole.params.pitch, &m_control.cancelled);
     const std::size_t end = source.spoken().size();
     ClauseReader reader({0, end, end}, Reading::parser(options.reading), false);
-    UtteranceStream stream(whole, tools(), source, reader, {}, 0);
+    UtteranceStream stream(whole, tools(m_windows[m_window]), source, reader, {}, 0);
 
     Rendering rendering;
     const auto stopped = [&] {
@@ -187,10 +292,15 @@ Engine::Rendering Engine::render(std::string_view text, TooLong tooLong, const O
 
 // The stock voices' levels are known; another voice's is measured once and
 // kept among the latest few.
-std::optional<Synth::VoiceLevel> Engine::levelOf(const SynthParams& params) {
+std::optional<Synth::VoiceLevel> Engine::knownLevel(const SynthParams& params) const {
     for (const CalibratedLevel& known : m_levels)
         if (known.params == params) return known.level;
     if (const Synth::VoiceLevel* stock = StockVoiceLevels::of(params)) return *stock;
+    return std::nullopt;
+}
+
+std::optional<Synth::VoiceLevel> Engine::levelOf(const SynthParams& params) {
+    if (const auto known = knownLevel(params)) return known;
     const auto level = measureLevel(params);
     if (!level) return std::nullopt;
     if (m_levels.size() == calibratedVoices) m_levels.erase(m_levels.begin());
@@ -199,6 +309,7 @@ std::optional<Synth::VoiceLevel> Engine::levelOf(const SynthParams& params) {
 }
 
 std::optional<Synth::VoiceLevel> Engine::measureLevel(const SynthParams& params) {
+    dropComing();  // the worker may be needed
     SpokenText source;
     source.text.assign(calibrationText);
     ClauseReader reader({0, calibrationText.size(), calibrationText.size()}, &TextNorm::parse, false);
@@ -208,8 +319,7 @@ std::optional<Synth::VoiceLevel> Engine::measureLevel(const SynthParams& params)
     // Memory of its own: it may be measured while a live utterance starts.
     SampleBuffer buffer;
     std::vector<double> window;
-    UtteranceStream::Tools own = tools();
-    UtteranceStream stream(exact, {m_control, own.worker, own.ring, own.effects, buffer, window, {}}, source, reader,
+    UtteranceStream stream(exact, {m_control, m_worker.get(), *m_ring, m_effects, buffer, window, {}}, source, reader,
                            {}, 0);
     if (!stream.prepare()) return std::nullopt;
     return stream.level();

@@ -11,8 +11,12 @@
 // synthesised, a few blocks ahead), as the options say; see UtteranceStream.
 // An exact utterance longer than the one-hour limit is split at clause ends.
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -64,7 +68,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    void setVoice(const SynthParams& params) { m_voice = params; }
+    // A change of voice, prosody or longest utterance applies from the next
+    // utterance on.
+    void setVoice(const SynthParams& params);
     const SynthParams& voice() const { return m_voice; }
     // False, changing nothing, when a value lies outside -100..100.
     bool setProsody(const Prosody& prosody);
@@ -74,9 +80,7 @@ public:
     // The longest exact utterance, in samples: a longer one is split at
     // clause ends (inside a clause only when one clause alone is longer). At
     // most, and unless set, the one-hour limit.
-    void setLongestUtterance(std::size_t samples) {
-        m_longest = std::clamp<std::size_t>(samples, 1, Synth::maxSamples);
-    }
+    void setLongestUtterance(std::size_t samples);
     // 1: every sample is computed on the caller's thread, and the engine's
     // own thread, if it had one, ends; 2 or more (the default 2): a second
     // thread of the engine's own shares the work. Samples are the same
@@ -89,6 +93,15 @@ public:
     // The next chunk, valid until the next call on the engine; finished at the
     // end of the text, cancelled (once) after cancel().
     Status next(Chunk& chunk);
+    // A text to speak once the text being spoken, and those queued before
+    // it, have ended: with the options of the latest start(), as if it were their next
+    // paragraph, its samples and events counted on from theirs. While the
+    // last of one live utterance is finished, the engine's second thread
+    // begins the next, so queued texts keep both threads busy. Samples are
+    // the same as when each text is started on its own.
+    void queue(std::string_view text);
+    // Whether a text queued has not begun to be handed out.
+    bool queued() const { return !m_queued.empty() || m_coming; }
     // From any thread: next() stops within a block of work and reports the
     // cancel; the engine is ready for the next text at once.
     void cancel();
@@ -103,9 +116,24 @@ public:
     std::optional<Synth::VoiceLevel> measureLevel(const SynthParams& params);
 
 private:
+    // The next utterance of a queued text, opened and worked on ahead by
+    // the engine's second thread, which owns all of it until it is taken.
+    struct Coming {
+        std::unique_ptr<SpokenText> source;
+        std::unique_ptr<ClauseReader> reader;
+        std::unique_ptr<UtteranceStream> stream;  // none if the text has nothing to speak
+        std::atomic<bool> enough{false};
+        std::function<void()> work;
+    };
+
     UtteranceStream::Setup setup(const Options& options) const;
-    UtteranceStream::Tools tools();
+    UtteranceStream::Tools tools(std::vector<double>& window);
     bool openStream();
+    bool spentText() const;
+    void beginComing();
+    void takeComing();
+    void dropComing();
+    std::optional<Synth::VoiceLevel> knownLevel(const SynthParams& params) const;
     std::optional<Synth::VoiceLevel> levelOf(const SynthParams& params);
     Status cancelled();
     void reset();
@@ -117,9 +145,12 @@ private:
     std::size_t m_longest = Synth::maxSamples;
     bool m_ownThread = true;  // a second thread may share the work
 
-    std::unique_ptr<SpokenText> m_source;       // the text being spoken
-    std::optional<ClauseReader> m_reader;       // its utterance being read
-    std::unique_ptr<UtteranceStream> m_stream;  // and handed out
+    Options m_options;                                   // of the latest start
+    std::unique_ptr<SpokenText> m_source;                // the text being spoken
+    std::unique_ptr<ClauseReader> m_reader;              // its utterance being read
+    std::unique_ptr<UtteranceStream> m_stream;           // and handed out
+    std::deque<std::unique_ptr<SpokenText>> m_queued;    // the texts to follow
+    std::unique_ptr<Coming> m_coming;                    // the next utterance, begun
     std::optional<Utterance> m_rest;            // what a split left for the next
     std::uint64_t m_emitted = 0;                // samples handed out before the current utterance
     std::vector<float> m_values;                // the current chunk
@@ -131,7 +162,9 @@ private:
     std::unique_ptr<Synth::ControlRing> m_ring = std::make_unique<Synth::ControlRing>();
     Synth::Effects m_effects;
     SampleBuffer m_buffer;
-    std::vector<double> m_window;
+    // The current utterance's mix and the coming one's, in turn.
+    std::array<std::vector<double>, 2> m_windows;
+    std::size_t m_window = 0;
     struct CalibratedLevel {
         SynthParams params;
         Synth::VoiceLevel level;

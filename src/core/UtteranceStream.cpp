@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ControlPath.h"
 
@@ -17,7 +18,8 @@ UtteranceStream::UtteranceStream(const Setup& setup, const Tools& tools, SpokenT
       m_u(std::move(start)),
       m_planner(setup.params, setup.pace),
       m_layers(setup.params, setup.rendering == SpeakOptions::Rendering::live),
-      m_window(tools.window) {
+      m_window(tools.window),
+      m_worker(tools.worker) {
     m_window.clear();
     planRead();
 }
@@ -106,7 +108,7 @@ bool UtteranceStream::renderExact() {
     m_tools.buffer.resize(n, &control.cancelled);
     m_exact = m_tools.buffer.samples().data();
     double peak = 0;
-    if (!m_layers.render(m_planner.plan().segments, n, m_exact, peak, &control, m_tools.worker, m_tools.ring))
+    if (!m_layers.render(m_planner.plan().segments, n, m_exact, peak, &control, m_worker, m_tools.ring))
         return false;
     if (m_setup.calibrate) m_calibrated.assign(m_exact, m_exact + n);
     return finishExact(peak);
@@ -120,7 +122,7 @@ Synth::VoiceLevel UtteranceStream::level() const {
 bool UtteranceStream::finishExact(double peak) {
     const std::size_t n = *m_length;
     m_layers.closeStarts(n);
-    const auto applied = m_tools.effects.apply({m_exact, n}, m_setup.params, peak, &m_tools.control, m_tools.worker);
+    const auto applied = m_tools.effects.apply({m_exact, n}, m_setup.params, peak, &m_tools.control, m_worker);
     if (!applied) return false;
     m_finish = applied->finish;
     m_mixPeak = applied->mixPeak;
@@ -143,7 +145,7 @@ bool UtteranceStream::startLive() {
         whole ? *m_length : std::min(firstWindow, Synth::VoiceLayers::coveredBy(m_planner.seconds()));
     m_window.resize(first);
     double peak = 0;
-    if (!m_layers.render(m_planner.plan().segments, first, m_window.data(), peak, &m_tools.control, m_tools.worker,
+    if (!m_layers.render(m_planner.plan().segments, first, m_window.data(), peak, &m_tools.control, m_worker,
                          m_tools.ring))
         return false;
     if (whole) {
@@ -210,7 +212,7 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
     // The window stays where it is until the rendering is done: the steps
     // settled before are finished meanwhile.
     if (!m_layers.render(m_planner.plan().segments, target, m_window.data() + old, peak, &m_tools.control,
-                         m_tools.worker, m_tools.ring, [this] { return finishSettled(); }))
+                         m_worker, m_tools.ring, [this] { return finishSettled(); }))
         return false;
     m_live->mixed(m_window.data() + old, target - rendered);
     expectLength();
@@ -238,12 +240,8 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
         // Settled and finished a step at a time, whatever the caller asks
         // for at once, so that the samples do not depend on how they are
         // asked for.
-        while (m_ready.size() < most && !(m_final && m_finishedEnd == *m_length)) {
-            if (!settlesAhead())
-                finishSettled();
-            else if (!settleStep())
-                return Status::cancelled;
-        }
+        while (m_ready.size() < most && !finishedWhole())
+            if (!advance()) return Status::cancelled;
         const std::size_t count = std::min(most, m_ready.size());
         values.assign(m_ready.begin(), m_ready.begin() + std::ptrdiff_t(count));
         // What is left moves to the front: whatever the chunk size, the
@@ -255,6 +253,31 @@ UtteranceStream::Status UtteranceStream::next(std::size_t most, std::vector<floa
     m_events.take(m_u, m_planner.plan(), m_layers.starts(), m_source, m_offset, m_offset + m_position, m_final,
                   complete, events);
     return Status::chunk;
+}
+
+bool UtteranceStream::renderedWhole() const {
+    return m_stage == Stage::exact || (m_stage == Stage::live && m_final && m_layers.rendered() == *m_length);
+}
+
+bool UtteranceStream::finishedWhole() const { return m_final && m_finishedEnd == *m_length; }
+
+// Before the first chunk is asked for, the steps are settled and finished
+// just as next() does it, so the samples are the same however far this goes.
+bool UtteranceStream::workAhead(const std::atomic<bool>& enough, std::size_t most) {
+    WorkerThread* const worker = std::exchange(m_worker, nullptr);
+    bool going = prepare();
+    if (m_stage == Stage::live)
+        while (going && !enough.load(std::memory_order_relaxed) && m_ready.size() < most && !finishedWhole())
+            going = advance();
+    m_worker = worker;
+    return going;
+}
+
+// Settles the next step or finishes one; false when cancelled.
+bool UtteranceStream::advance() {
+    if (settlesAhead()) return settleStep();
+    finishSettled();
+    return true;
 }
 
 // Whether to settle the next step before finishing one: while none waits,

@@ -9,6 +9,7 @@
 //   streaming ones (LiveEffects). An utterance whose whole mix fits in the
 //   first look-ahead is finished exactly, so a short text sounds as its file.
 // Either way a cancel stops the work within a block.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -82,6 +83,15 @@ public:
     // the events that fall in them into events (replaced).
     Status next(std::size_t most, std::vector<float>& values, std::vector<SpeechEvent>& events);
 
+    // Whether every sample has been rendered, so that only finishing is
+    // left: the rest needs neither the worker nor the engine's rings.
+    bool renderedWhole() const;
+    // Before the first next(), on a thread of its own and without the
+    // worker: prepares, and settles and finishes live steps ahead until
+    // `enough` is set or `most` samples are ready to hand out. The samples
+    // are the same however far it goes. False when cancelled.
+    bool workAhead(const std::atomic<bool>& enough, std::size_t most);
+
     // Once ended: what a split left for the next utterance.
     std::optional<Utterance> takeRest() { return std::move(m_rest); }
     // Samples handed out so far.
@@ -123,6 +133,8 @@ private:
     bool renderAhead(std::size_t to);
     void expectLength();
     bool settlesAhead() const;
+    bool finishedWhole() const;
+    bool advance();
     bool settleStep();
     bool finishSettled();
     void levelled(const double* finished, std::size_t count, float* out);
@@ -149,6 +161,7 @@ private:
     // m_windowStart on for a live one.
     std::vector<double>& m_window;
     std::size_t m_windowStart = 0;
+    WorkerThread* m_worker;  // none while working ahead on a thread of its own
     double* m_exact = nullptr;
     Synth::Finish m_finish;
     std::optional<Synth::LiveEffects> m_live;

@@ -200,3 +200,131 @@ TEST(EngineLiveChunks, TheSamplesDoNotDependOnTheChunkSizeOrTheThreads) {
         }
     }
 }
+
+namespace {
+
+// What each text sounds like started alone, one after another: the samples
+// joined, each text's events counted on from the samples before it.
+Spoken spokenAlone(const SynthParams& voice, const std::vector<std::string>& texts) {
+    Engine engine;
+    engine.setVoice(voice);
+    Spoken whole;
+    for (const std::string& text : texts) {
+        Spoken one = speak(engine, text, SpeakOptions::Rendering::live);
+        for (SpeechEvent& event : one.events) event.sample += whole.samples.size();
+        whole.samples.insert(whole.samples.end(), one.samples.begin(), one.samples.end());
+        whole.events.insert(whole.events.end(), one.events.begin(), one.events.end());
+    }
+    return whole;
+}
+
+const std::vector<std::string> queuedTexts = {texts[6], texts[2], texts.back(), "   ", texts[4]};
+
+}  // namespace
+
+// Texts queued sound as each started alone, however they are queued (all at
+// once, or each once the one before has begun) and however the worker and
+// this thread shared the beginning of each while the end of the one before
+// was finished.
+TEST(EngineQueue, QueuedTextsSoundAsEachStartedAlone) {
+    const struct {
+        std::size_t chunk;
+        bool asItGoes;
+    } ways[] = {{1024, false}, {7, false}, {16384, false}, {1024, true}, {16384, true}};
+    for (const char* voice : {"CLASSIC", "CHOIR"}) {
+        const SynthParams params = *Presets::findStock(voice);
+        const Spoken expected = spokenAlone(params, queuedTexts);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(voice) + " in chunks of " + std::to_string(way.chunk) +
+                         (way.asItGoes ? ", queued as it goes" : ", queued at once"));
+            Engine engine;
+            engine.setVoice(params);
+            engine.setChunkSamples(way.chunk);
+            SpeakOptions options;
+            options.rendering = SpeakOptions::Rendering::live;
+            engine.start(queuedTexts[0], options);
+            std::size_t queued = 1;
+            const auto queueNext = [&] { engine.queue(queuedTexts[queued++]); };
+            if (!way.asItGoes)
+                while (queued < queuedTexts.size()) queueNext();
+            Spoken out;
+            Engine::Chunk chunk;
+            std::size_t started = 0;  // samples before the latest start
+            for (;;) {
+                if (queued < queuedTexts.size() && !engine.queued()) queueNext();
+                if (engine.next(chunk) == Engine::Status::chunk) {
+                    out.samples.insert(out.samples.end(), chunk.samples.begin(), chunk.samples.end());
+                    for (SpeechEvent event : chunk.events) {
+                        event.sample += started;
+                        out.events.push_back(event);
+                    }
+                } else if (queued < queuedTexts.size()) {
+                    // The engine went through a silent text before the next was queued.
+                    started = out.samples.size();
+                    engine.start(queuedTexts[queued++], options);
+                } else {
+                    break;
+                }
+            }
+            EXPECT_FALSE(engine.queued());
+            EXPECT_TRUE(out.samples == expected.samples);
+            EXPECT_EQ(out.events, expected.events);
+        }
+    }
+}
+
+// A voice set while a text is spoken speaks from the next queued text on,
+// even when the engine had begun that text in the voice before.
+TEST(EngineQueue, AVoiceSetWhileSpeakingSpeaksTheNextText) {
+    const SynthParams classic = *Presets::findStock("CLASSIC"), choir = *Presets::findStock("CHOIR");
+    Spoken expected = spokenAlone(classic, {texts[2]});
+    const Spoken second = spokenAlone(choir, {texts[6]});
+    expected.samples.insert(expected.samples.end(), second.samples.begin(), second.samples.end());
+
+    Engine engine;
+    engine.setVoice(classic);
+    SpeakOptions options;
+    options.rendering = SpeakOptions::Rendering::live;
+    engine.start(texts[2], options);
+    engine.queue(texts[6]);
+    std::vector<std::int16_t> samples;
+    Engine::Chunk chunk;
+    ASSERT_EQ(engine.next(chunk), Engine::Status::chunk);
+    samples.assign(chunk.samples.begin(), chunk.samples.end());
+    engine.setVoice(choir);
+    while (engine.next(chunk) == Engine::Status::chunk) samples.insert(samples.end(), chunk.samples.begin(), chunk.samples.end());
+    EXPECT_TRUE(samples == expected.samples);
+}
+
+// A cancel, wherever it lands (in a text, or while the worker begins the
+// next), ends the queued texts too: the engine then speaks as a fresh one.
+TEST(EngineQueue, ACancelEndsTheQueuedTextsToo) {
+    const std::vector<std::int16_t> fresh = [] {
+        Engine engine;
+        return speak(engine, "Hello there.", SpeakOptions::Rendering::live).samples;
+    }();
+    Engine engine;
+    for (const int micros : {0, 300, 1000, 3000, 6000, 10000, 20000, 40000}) {
+        SCOPED_TRACE(std::to_string(micros) + " us");
+        SpeakOptions options;
+        options.rendering = SpeakOptions::Rendering::live;
+        engine.start(queuedTexts[0], options);
+        for (std::size_t k = 1; k < queuedTexts.size(); ++k) engine.queue(queuedTexts[k]);
+        std::atomic<bool> cancelled{false};
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(micros));
+            engine.cancel();
+            cancelled = true;
+        });
+        Engine::Chunk chunk;
+        Engine::Status status;
+        int after = 0;
+        while ((status = engine.next(chunk)) == Engine::Status::chunk)
+            if (cancelled) ++after;
+        canceller.join();
+        EXPECT_EQ(status, Engine::Status::cancelled);
+        EXPECT_LE(after, 1) << "chunks handed out after the cancel";
+        EXPECT_FALSE(engine.queued());
+        EXPECT_EQ(speak(engine, "Hello there.", SpeakOptions::Rendering::live).samples, fresh);
+    }
+}
