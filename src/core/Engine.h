@@ -145,15 +145,15 @@ private:
     std::size_t m_longest = Synth::maxSamples;
     bool m_ownThread = true;  // a second thread may share the work
 
-    Options m_options;                                   // of the latest start
-    std::unique_ptr<SpokenText> m_source;                // the text being spoken
-    std::unique_ptr<ClauseReader> m_reader;              // its utterance being read
-    std::unique_ptr<UtteranceStream> m_stream;           // and handed out
-    std::deque<std::unique_ptr<SpokenText>> m_queued;    // the texts to follow
-    std::unique_ptr<Coming> m_coming;                    // the next utterance, begun
-    std::optional<Utterance> m_rest;            // what a split left for the next
-    std::uint64_t m_emitted = 0;                // samples handed out before the current utterance
-    std::vector<float> m_values;                // the current chunk
+    Options m_options;                                 // of the latest start
+    std::unique_ptr<SpokenText> m_source;              // the text being spoken
+    std::unique_ptr<ClauseReader> m_reader;            // its utterance being read
+    std::unique_ptr<UtteranceStream> m_stream;         // and handed out
+    std::deque<std::unique_ptr<SpokenText>> m_queued;  // the texts to follow
+    std::unique_ptr<Coming> m_coming;                  // the next utterance, begun
+    std::optional<Utterance> m_rest;                   // what a split left for the next
+    std::uint64_t m_emitted = 0;                       // samples handed out before the current utterance
+    std::vector<float> m_values;                       // the current chunk
     std::vector<std::int16_t> m_samples;
     std::vector<SpeechEvent> m_events;
 

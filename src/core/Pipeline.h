@@ -47,19 +47,19 @@ private:
 // produce runs in order on the calling thread and consume in order on a
 // second thread, at most `depth` blocks behind, through a ring of blocks that
 // keeps memory flat. The parts of a block are independent of each other, and
-// whichever thread is free takes the next one: the producer once it has
-// produced the block, the consumer before it consumes it. So the faster
-// thread takes on more of them, and the two stay busy.
+// whichever thread is free takes the next one: the consumer before it
+// consumes the block, the producer where it would wait for the consumer (the
+// ring is full, or every block is produced), oldest block first. So the
+// producer stays ahead, the consumer never waits for a block while the
+// producer is busy with parts, and the faster thread takes on more of them.
 //
 // Once *cancelled is set no further block is produced; the blocks already
 // produced are consumed, and the result is false.
 //
 // The calling thread may have work of its own that needs none of these
 // blocks: aside() does a piece of it, and returns false when there is none.
-// It is done where the calling thread would wait for the consumer (the ring
-// is full, or every block is produced), and in place of sharing out a
-// block's parts while the consumer is there to take them, so that the
-// consumer takes on more of the parts and the two stay busy.
+// Where the calling thread would wait, it does that before any part, so that
+// the consumer takes on more of the parts and the two stay busy.
 struct NothingAside {
     bool operator()() const { return false; }
 };
@@ -105,8 +105,14 @@ bool run(WorkerThread* worker, Ring<Block, depth>& ring, std::size_t count, Prod
         return true;
     }
 
-    const auto waitForConsumer = [&](std::uint32_t blocks) {
-        while (consumed.load(std::memory_order_acquire) < blocks && aside()) {
+    // Until `blocks` are consumed, of the `made` produced: the work aside
+    // first, then the parts of the blocks in flight, oldest first.
+    const auto waitForConsumer = [&](std::uint32_t blocks, std::size_t made) {
+        for (std::size_t k; (k = consumed.load(std::memory_order_acquire)) < blocks;) {
+            if (aside()) continue;
+            while (k < made && ring[k].claimed.load(std::memory_order_relaxed) >= parts) ++k;
+            if (k == made) break;
+            help(k);
         }
         AtomicWait::waitUntil(consumed, blocks);
     };
@@ -114,19 +120,16 @@ bool run(WorkerThread* worker, Ring<Block, depth>& ring, std::size_t count, Prod
         if (k == count || stop()) {
             total.store(k, std::memory_order_release);
             AtomicWait::advance(produced);  // wakes the consumer to find the end
-            waitForConsumer(std::uint32_t(k));
+            waitForConsumer(std::uint32_t(k), k);
             worker->wait();
             return k == count;
         }
-        if (k >= depth) waitForConsumer(std::uint32_t(k - depth + 1));
+        if (k >= depth) waitForConsumer(std::uint32_t(k - depth + 1), k);
         auto& slot = ring[k];
         slot.claimed.store(0, std::memory_order_relaxed);
         slot.finished.store(0, std::memory_order_relaxed);
         produce(k, slot.block);
         AtomicWait::advance(produced);
-        while (slot.claimed.load(std::memory_order_relaxed) < parts && aside()) {
-        }
-        help(k);
     }
     return true;
 }

@@ -108,8 +108,7 @@ bool UtteranceStream::renderExact() {
     m_tools.buffer.resize(n, &control.cancelled);
     m_exact = m_tools.buffer.samples().data();
     double peak = 0;
-    if (!m_layers.render(m_planner.plan().segments, n, m_exact, peak, &control, m_worker, m_tools.ring))
-        return false;
+    if (!m_layers.render(m_planner.plan().segments, n, m_exact, peak, &control, m_worker, m_tools.ring)) return false;
     if (m_setup.calibrate) m_calibrated.assign(m_exact, m_exact + n);
     return finishExact(peak);
 }
@@ -211,8 +210,8 @@ bool UtteranceStream::renderAhead(std::size_t wanted) {
     double peak = 0;
     // The window stays where it is until the rendering is done: the steps
     // settled before are finished meanwhile.
-    if (!m_layers.render(m_planner.plan().segments, target, m_window.data() + old, peak, &m_tools.control,
-                         m_worker, m_tools.ring, [this] { return finishSettled(); }))
+    if (!m_layers.render(m_planner.plan().segments, target, m_window.data() + old, peak, &m_tools.control, m_worker,
+                         m_tools.ring, [this] { return finishSettled(); }))
         return false;
     m_live->mixed(m_window.data() + old, target - rendered);
     expectLength();
@@ -281,14 +280,15 @@ bool UtteranceStream::advance() {
 }
 
 // Whether to settle the next step before finishing one: while none waits,
-// and, once the first steps are out, while fewer wait than two renderings
-// ahead cover; so the first sound comes with nothing settled ahead, and
-// later a rendering finds steps to finish beside it.
+// and, once the first steps are out, while fewer wait than the most rendered
+// ahead; so the first sound comes with nothing settled ahead, and later the
+// steps are finished beside the renderings rather than between them, where
+// the worker would wait.
 bool UtteranceStream::settlesAhead() const {
     if (m_final && m_settledEnd == *m_length) return false;
     constexpr std::size_t mostSettled = 2 * leastAhead;
     const std::size_t waiting = m_settledEnd - m_finishedEnd;
-    return waiting == 0 || (m_finishedEnd >= mostSettled && waiting < mostSettled);
+    return waiting == 0 || (m_finishedEnd >= mostSettled && waiting < mostAhead);
 }
 
 // The next step of a live rendering: rendered as far as it needs, with the

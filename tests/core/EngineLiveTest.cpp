@@ -292,7 +292,8 @@ TEST(EngineQueue, AVoiceSetWhileSpeakingSpeaksTheNextText) {
     ASSERT_EQ(engine.next(chunk), Engine::Status::chunk);
     samples.assign(chunk.samples.begin(), chunk.samples.end());
     engine.setVoice(choir);
-    while (engine.next(chunk) == Engine::Status::chunk) samples.insert(samples.end(), chunk.samples.begin(), chunk.samples.end());
+    while (engine.next(chunk) == Engine::Status::chunk)
+        samples.insert(samples.end(), chunk.samples.begin(), chunk.samples.end());
     EXPECT_TRUE(samples == expected.samples);
 }
 
