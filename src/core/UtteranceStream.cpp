@@ -183,7 +183,7 @@ void UtteranceStream::expectLength() {
 // call renders ahead as much as has been rendered so far, up to a few blocks
 // of the layers: its work stays within the time the audio already rendered
 // lasts, the first words come quickly, and later the worker is woken seldom,
-// for two blocks at least, which the two threads share.
+// for many blocks, which the two threads share.
 bool UtteranceStream::renderAhead(std::size_t wanted) {
     constexpr std::size_t leastPerCall = 4 * finishingStep;
     constexpr std::size_t mostPerCall = 16 * Synth::blockSize;
@@ -286,7 +286,7 @@ bool UtteranceStream::advance() {
 // the worker would wait.
 bool UtteranceStream::settlesAhead() const {
     if (m_final && m_settledEnd == *m_length) return false;
-    constexpr std::size_t mostSettled = 2 * leastAhead;
+    constexpr std::size_t mostSettled = 8 * Synth::blockSize;  // 1.5 s
     const std::size_t waiting = m_settledEnd - m_finishedEnd;
     return waiting == 0 || (m_finishedEnd >= mostSettled && waiting < mostAhead);
 }

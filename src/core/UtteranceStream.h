@@ -116,8 +116,9 @@ public:
     static constexpr std::size_t finishingStep = 1024;
     static constexpr std::size_t mostAhead = Audio::samplesIn(8000);
     // Once well ahead, a live rendering renders this much at a time: a
-    // rendering of several blocks keeps both threads busy.
-    static constexpr std::size_t leastAhead = 4 * Synth::blockSize;
+    // rendering of many blocks keeps both threads busy, and its end, where
+    // one thread waits while the other renders the last block, comes seldom.
+    static constexpr std::size_t leastAhead = 16 * Synth::blockSize;
     // A live utterance has no such limit but for the range of its sample count.
     static constexpr std::size_t longestLive = std::size_t(1) << 52;
 
