@@ -123,8 +123,10 @@ UChar32 characterAt(std::string_view markup, std::size_t& at) {
     return entity ? *entity : '&';
 }
 
-// Copies the markup, tags as they are, each character of its text through rule.
-std::string mapText(std::string_view markup, const CharacterRule& rule) {
+// Copies the markup, tags as they are, each character of its text through
+// rule; a run of characters that rule would copy unchanged (asIs) is copied
+// at once.
+std::string mapText(std::string_view markup, const CharacterRule& rule, bool (*asIs)(char32_t) = nullptr) {
     std::string out;
     out.reserve(markup.size() * 2);
     const std::size_t lastCommentEnd = markup.rfind("-->");
@@ -139,6 +141,13 @@ std::string mapText(std::string_view markup, const CharacterRule& rule) {
                 previous = 0;
                 continue;
             }
+        }
+        if (asIs && asIs(std::uint8_t(markup[at]))) {
+            const std::size_t from = at;
+            while (at < markup.size() && asIs(std::uint8_t(markup[at]))) ++at;
+            out.append(markup.substr(from, at - from));
+            previous = std::uint8_t(markup[at - 1]);
+            continue;
         }
         const UChar32 c = characterAt(markup, at);
         Around around{previous, 0, false};
@@ -215,20 +224,23 @@ std::string textMarkup(std::string_view body, const SpeechSettings& settings) {
             out += ' ';
         });
     }
-    return mapText(body, [&](std::string& out, UChar32 c, const Around& around) {
-        const std::string character = utf8(c);
-        // Pictographs are read by their names, except where punctuation is not read at all.
-        if (settings.punctuation == Punctuation::none && isPictograph(c)) return;
-        const SymbolName* symbol = findSymbol(char32_t(c));
-        if (!symbol || symbol->mode > settings.punctuation || readWithNumber(c, around)) {
-            appendEscaped(out, character);
-            return;
-        }
-        out += ' ';
-        out += symbol->name;
-        out += ' ';
-        if (symbol->shapesSpeech && around.beforeBreak) out += character;
-    });
+    return mapText(
+        body,
+        [&](std::string& out, UChar32 c, const Around& around) {
+            const std::string character = utf8(c);
+            // Pictographs are read by their names, except where punctuation is not read at all.
+            if (settings.punctuation == Punctuation::none && isPictograph(c)) return;
+            const SymbolName* symbol = findSymbol(char32_t(c));
+            if (!symbol || symbol->mode > settings.punctuation || readWithNumber(c, around)) {
+                appendEscaped(out, character);
+                return;
+            }
+            out += ' ';
+            out += symbol->name;
+            out += ' ';
+            if (symbol->shapesSpeech && around.beforeBreak) out += character;
+        },
+        neverASymbol);
 }
 
 std::string characterMarkup(std::string_view body, CapitalLetters capitals) {

@@ -63,11 +63,13 @@ constexpr std::array<SymbolName, 50> table{{
 
 }  // namespace
 
+bool neverASymbol(char32_t character) {
+    return (character >= U'a' && character <= U'z') || (character >= U'A' && character <= U'Z') ||
+           (character >= U'0' && character <= U'9') || character == U' ';
+}
+
 const SymbolName* findSymbol(char32_t character) {
-    // Most of a text is letters, digits and blanks, none of them a symbol.
-    const bool letterOrDigit = (character >= U'a' && character <= U'z') || (character >= U'A' && character <= U'Z') ||
-                               (character >= U'0' && character <= U'9');
-    if (letterOrDigit || character == U' ') return nullptr;
+    if (neverASymbol(character)) return nullptr;
     for (const SymbolName& entry : table)
         if (entry.symbol == character) return &entry;
     return nullptr;

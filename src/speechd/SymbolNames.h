@@ -19,5 +19,8 @@ struct SymbolName {
 
 // The symbol's entry, or nullptr for a character that is no listed symbol.
 const SymbolName* findSymbol(char32_t character);
+// Letters and digits of ASCII and the space, most of any text: none of them
+// is a symbol.
+bool neverASymbol(char32_t character);
 
 }  // namespace Speechd
