@@ -26,6 +26,7 @@ bool Module::handle(const Request& request) {
             reply("207 OK RECEIVING LOGLEVEL SETTINGS\n");
             break;
         default:
+            m_speaker.expect();
             reply("202 OK RECEIVING MESSAGE\n");
             break;
         }

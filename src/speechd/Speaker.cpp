@@ -128,6 +128,15 @@ bool Speaker::busy() const {
     return m_busy;
 }
 
+void Speaker::expect() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_busy || !m_engine) return;
+        m_expected = true;
+    }
+    m_wake.notify_all();
+}
+
 bool Speaker::speak(Message message) {
     {
         const std::lock_guard lock(m_mutex);
@@ -135,9 +144,18 @@ bool Speaker::speak(Message message) {
         m_busy = true;
         m_ending.reset();
         m_next = std::move(message);
+        m_arrived.store(true, std::memory_order_release);
     }
     m_wake.notify_all();
     return true;
+}
+
+// Waking a sleeping thread takes tens of microseconds, more than the first
+// chunk of a short message: a message announced is watched for, briefly.
+void Speaker::watchForMessage() {
+    constexpr auto longest = std::chrono::milliseconds(5);
+    const auto until = Clock::now() + longest;
+    while (!m_arrived.load(std::memory_order_acquire) && Clock::now() < until) std::this_thread::yield();
 }
 
 void Speaker::interrupt(Ending ending) {
@@ -172,10 +190,18 @@ void Speaker::run() {
         Message message;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || m_next.has_value(); });
+            m_wake.wait(lock, [this] { return m_quit || m_next.has_value() || m_expected; });
+            if (m_expected && !m_next && !m_quit) {
+                m_expected = false;
+                lock.unlock();
+                watchForMessage();
+                continue;
+            }
+            m_expected = false;
             if (!m_next) return;
             message = std::move(*m_next);
             m_next.reset();
+            m_arrived.store(false, std::memory_order_relaxed);
         }
         speakOne(message);
     }

@@ -16,6 +16,7 @@
 // engine's silent lead-in is dropped, and the marks move with it. The audio
 // is handed over no faster than it plays, a little ahead of real time, so
 // that what the server still has to play when a stop comes stays short.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -58,6 +59,10 @@ public:
     bool ready() const { return m_engine != nullptr; }
     // Whether a message is still being spoken (its last event not yet sent).
     bool busy() const;
+    // A message is on its way: the speaking thread wakes now and watches for
+    // it a few milliseconds, so that the message, once it has all arrived,
+    // does not wait for the thread to wake.
+    void expect();
     // Starts a message; false, changing nothing, while another is being spoken.
     bool speak(Message message);
     // Ends the message being spoken: a stop within a frame, a pause at the
@@ -69,6 +74,7 @@ private:
     class Stream;
 
     void run();
+    void watchForMessage();
     void speakOne(const Message& message);
     // What was asked of the message being spoken, if anything.
     std::optional<Ending> ending() const;
@@ -81,6 +87,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<Message> m_next;
+    std::atomic<bool> m_arrived{false};  // m_next is set
+    bool m_expected = false;
     bool m_busy = false;
     std::optional<Ending> m_ending;
     bool m_quit = false;
