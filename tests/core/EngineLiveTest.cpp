@@ -54,6 +54,25 @@ const std::vector<std::string> texts = {
     "when the light began to fail we lit a fire on the bank and waited, because that is what you do.",
 };
 
+// Chunks asked for while another thread cancels after `micros`: the next()
+// under way or the one after it reports the cancel.
+void expectCancelledAfter(Engine& engine, int micros) {
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+        engine.cancel();
+        cancelled = true;
+    });
+    Engine::Chunk chunk;
+    Engine::Status status;
+    int after = 0;
+    while ((status = engine.next(chunk)) == Engine::Status::chunk)
+        if (cancelled) ++after;
+    canceller.join();
+    EXPECT_EQ(status, Engine::Status::cancelled);
+    EXPECT_LE(after, 1) << "chunks handed out after the cancel";
+}
+
 double energy(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
     double sum = 0;
     for (std::size_t k = from; k < std::min(to, s.size()); ++k) sum += double(s[k]) * s[k];
@@ -151,20 +170,7 @@ TEST(EngineCancel, AtAnyMomentInBothWays) {
                 SpeakOptions options;
                 options.rendering = rendering;
                 engine.start(paragraph, options);
-                std::atomic<bool> cancelled{false};
-                std::thread canceller([&] {
-                    std::this_thread::sleep_for(std::chrono::microseconds(micros));
-                    engine.cancel();
-                    cancelled = true;
-                });
-                Engine::Chunk chunk;
-                Engine::Status status;
-                int after = 0;
-                while ((status = engine.next(chunk)) == Engine::Status::chunk)
-                    if (cancelled) ++after;
-                canceller.join();
-                EXPECT_EQ(status, Engine::Status::cancelled);
-                EXPECT_LE(after, 1) << "chunks handed out after the cancel";
+                expectCancelledAfter(engine, micros);
                 engine.setVoice({});
                 EXPECT_EQ(speak(engine, "Hello there.", SpeakOptions::Rendering::exact).samples, fresh);
                 engine.setVoice(*Presets::findStock(voice));
@@ -311,20 +317,7 @@ TEST(EngineQueue, ACancelEndsTheQueuedTextsToo) {
         options.rendering = SpeakOptions::Rendering::live;
         engine.start(queuedTexts[0], options);
         for (std::size_t k = 1; k < queuedTexts.size(); ++k) engine.queue(queuedTexts[k]);
-        std::atomic<bool> cancelled{false};
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(micros));
-            engine.cancel();
-            cancelled = true;
-        });
-        Engine::Chunk chunk;
-        Engine::Status status;
-        int after = 0;
-        while ((status = engine.next(chunk)) == Engine::Status::chunk)
-            if (cancelled) ++after;
-        canceller.join();
-        EXPECT_EQ(status, Engine::Status::cancelled);
-        EXPECT_LE(after, 1) << "chunks handed out after the cancel";
+        expectCancelledAfter(engine, micros);
         EXPECT_FALSE(engine.queued());
         EXPECT_EQ(speak(engine, "Hello there.", SpeakOptions::Rendering::live).samples, fresh);
     }
