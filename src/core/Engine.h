@@ -94,11 +94,12 @@ public:
     // end of the text, cancelled (once) after cancel().
     Status next(Chunk& chunk);
     // A text to speak once the text being spoken, and those queued before
-    // it, have ended: with the options of the latest start(), as if it were their next
-    // paragraph, its samples and events counted on from theirs. While the
-    // last of one live utterance is finished, the engine's second thread
-    // begins the next, so queued texts keep both threads busy. Samples are
-    // the same as when each text is started on its own.
+    // it, have ended: with the options of the latest start(), as if it were
+    // their next paragraph, its samples and events counted on from theirs.
+    // While the last of one live utterance is finished, the engine's second
+    // thread begins the next, so queued texts keep both threads busy. The
+    // samples are those of each text started on its own. next() reports
+    // finished once every text queued so far has been spoken.
     void queue(std::string_view text);
     // Whether a text queued has not begun to be handed out.
     bool queued() const { return !m_queued.empty() || m_coming; }

@@ -290,6 +290,29 @@ class Streaming(Scratch):
             p.wait()
             p.stdout.close()
 
+    def test_a_file_read_ahead_sounds_as_its_paragraphs_said_alone(self):
+        # From a regular file the next paragraph is read while one is spoken,
+        # and begun by the engine while the last of the one before is
+        # finished; from a pipe it is not. Either way each paragraph sounds
+        # as it does said on its own.
+        paragraphs = [
+            "The river had risen in the night, and by morning the lower road was under water. "
+            "We walked along the ridge instead, past the old mill and the orchard.",
+            "Nobody had seen the ferryman since Tuesday. His boat was tied at the landing, half "
+            "full of rain, and the lantern still hung from its hook.",
+            "Yes.",
+            "My sister said he had gone to the city to see his daughter; my father said he would "
+            "be back before the harvest, as he always was.",
+        ]
+        alone = b"".join(self.audio(["--say", p, "--out", "-", "--raw", "--live"]) for p in paragraphs)
+        text = "\n\n".join(paragraphs) + "\n"
+        with open(os.path.join(self.cwd, "book.txt"), "w") as f:
+            f.write(text)
+        for args, stdin in ((["--say-file", "book.txt"], None), (["--say-file", "-"], text.encode()),
+                            (["--say", text], None)):
+            with self.subTest(args=args):
+                self.assertEqual(self.audio(args + ["--out", "-", "--raw", "--live"], stdin), alone)
+
     def test_a_long_paragraph_is_heard_before_its_render_could_finish(self):
         # Live, the first audio of a long paragraph comes before the exact
         # way, timed in the same run, has rendered it whole; runs alternate
