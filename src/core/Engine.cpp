@@ -168,10 +168,10 @@ bool Engine::spentText() const {
 // text meanwhile, renders and finishes its beginning. It needs the voice's
 // level at hand, for it cannot measure one.
 void Engine::beginComing() {
-    if (m_coming || m_queued.empty() || !m_worker || !m_stream->renderedWhole() || !spentText()) return;
+    if (m_coming || m_queued.empty() || !m_worker) return;
     const UtteranceStream::Setup next = setup(m_queued.front()->options);
-    if (next.rendering != SpeakOptions::Rendering::live) return;
-    std::optional<Synth::VoiceLevel> level = knownLevel(next.params);
+    if (next.rendering != SpeakOptions::Rendering::live || !m_stream->renderedWhole() || !spentText()) return;
+    const std::optional<Synth::VoiceLevel> level = knownLevel(next.params);
     if (!level) return;
     m_coming = std::make_unique<Coming>();
     Coming& coming = *m_coming;
